@@ -1,0 +1,66 @@
+// An open file: shared access (deny none, as every BBS node opens its files),
+// byte-range locks, commit. Paths given here are host paths; DOS-style names go
+// through FileSystem first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_error.h"
+
+namespace zvk::platform {
+
+enum class Access { kRead, kWrite, kReadWrite };
+
+enum class Disposition {
+  kOpenExisting,      // fails with 2 when missing
+  kCreateOrTruncate,  // DOS create: a new empty file either way
+  kCreateNew,         // fails with 80 when it exists
+  kOpenOrCreate,      // keeps the content of an existing file
+};
+
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File();
+
+  // Opens hostPath; every open is shared (no deny modes exist on Linux).
+  DosError Open(const std::string& hostPath, Access access, Disposition disposition);
+  void Close();
+  bool IsOpen() const { return descriptor_ >= 0; }
+  int Descriptor() const { return descriptor_; }
+  const std::string& HostPath() const { return path_; }
+
+  // Reads up to length bytes at the current position; fewer at end of file.
+  DosError Read(void* buffer, std::size_t length, std::size_t& bytesRead);
+  // Writes all length bytes or fails (39 when the disk is full).
+  DosError Write(const void* buffer, std::size_t length);
+  DosError Seek(std::uint64_t position);
+  DosError SeekToEnd();
+  DosError Position(std::uint64_t& position) const;
+  DosError Size(std::uint64_t& size) const;
+  DosError Truncate(std::uint64_t size);
+
+  // Byte-range locks as open-file-description locks: they belong to this open
+  // file, not to the process, so closing another descriptor of the same file
+  // never drops them and a dead process never leaves one behind. Exclusive for
+  // files open for writing, shared for read-only ones. A range another open
+  // file holds gives 33 at once (no waiting here).
+  DosError LockRegion(std::uint64_t position, std::uint64_t length);
+  DosError UnlockRegion(std::uint64_t position, std::uint64_t length);
+
+  // Forces the file's data and size to the disk (fsync).
+  DosError Commit();
+
+ private:
+  int descriptor_ = -1;
+  Access access_ = Access::kRead;
+  std::string path_;
+};
+
+}  // namespace zvk::platform
