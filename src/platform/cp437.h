@@ -1,0 +1,31 @@
+// Code page 437, the PC's character set: what each byte means in Unicode and
+// how it looks on the PC text screen. Inside the programs text is CP437 bytes;
+// this is where a byte turns into something a UTF-8 terminal can show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zvk::platform {
+
+// The byte's character in the Unicode mapping of code page 437; 00h-7Fh are
+// ASCII, control characters included.
+char32_t Cp437ToUnicode(std::uint8_t byte);
+
+// The character the PC screen shows for the byte in a text cell: like
+// Cp437ToUnicode, except that 01h-1Fh and 7Fh are the screen's pictures
+// (☺ ☻ ♥ ... ▲ ▼, ⌂) and 00h is a blank. Never a control character.
+char32_t Cp437ScreenGlyph(std::uint8_t byte);
+
+// The screen glyph of the byte as UTF-8 (one to three bytes), from a table:
+// no allocation.
+std::string_view Cp437GlyphUtf8(std::uint8_t byte);
+
+// Appends the UTF-8 form of a code point (U+0000..U+10FFFF; others give U+FFFD).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// Every byte of text as its screen glyph in UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
+
+}  // namespace zvk::platform
