@@ -1,0 +1,38 @@
+// process_probe fds <out-fd>   writes to out-fd the numbers of all open
+//                              descriptors and then the value of ZVK_PROBE
+// process_probe exit <code>    exits with code
+// process_probe signal <n>     kills itself with signal n
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    return 2;
+  }
+  const int value = std::atoi(argv[2]);
+  if (std::strcmp(argv[1], "exit") == 0) {
+    return value;
+  }
+  if (std::strcmp(argv[1], "signal") == 0) {
+    signal(value, SIG_DFL);
+    raise(value);
+    return 3;
+  }
+  if (std::strcmp(argv[1], "fds") == 0) {
+    std::string text = "fds";
+    for (int descriptor = 0; descriptor < 1024; ++descriptor) {
+      if (fcntl(descriptor, F_GETFD) >= 0) {
+        text += " " + std::to_string(descriptor);
+      }
+    }
+    const char* probe = getenv("ZVK_PROBE");
+    text += std::string("\nZVK_PROBE=") + (probe != nullptr ? probe : "(unset)") + "\n";
+    return write(value, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4;
+  }
+  return 2;
+}

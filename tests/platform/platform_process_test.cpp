@@ -1,0 +1,164 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "platform/support/helper_programs.h"
+#include "platform/support/scratch_dir.h"
+
+namespace zvk::platform {
+namespace {
+
+using test::HelperProgram;
+using test::ScratchDir;
+
+std::string ReadToEnd(int descriptor) {
+  std::string text;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = read(descriptor, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+TEST(EnvironmentTest, NamesIgnoreCase) {
+  Environment environment({{"Path", "/bin"}, {"ZRVK", "/bbs/zarvik"}});
+  EXPECT_EQ(environment.Get("PATH"), "/bin");
+  EXPECT_EQ(environment.Get("zrvk"), "/bbs/zarvik");
+  EXPECT_EQ(environment.Get("TEMP"), std::nullopt);
+
+  environment.Set("PATH", "/usr/bin");
+  environment.Set("TEMP", "/tmp");
+  EXPECT_EQ(environment.ToStrings(),
+            (std::vector<std::string>{"PATH=/usr/bin", "ZRVK=/bbs/zarvik", "TEMP=/tmp"}));
+}
+
+TEST(EnvironmentTest, SetLeavesOneSpellingOfTheName) {
+  Environment environment({{"path", "a"}, {"X", "1"}, {"PATH", "b"}});
+  environment.Set("Path", "c");
+  EXPECT_EQ(environment.ToStrings(), (std::vector<std::string>{"Path=c", "X=1"}));
+}
+
+TEST(EnvironmentTest, FromProcessSeesTheProcessEnvironment) {
+  ASSERT_EQ(setenv("ZVK_ENV_TEST", "a=b", 1), 0);
+  EXPECT_EQ(Environment::FromProcess().Get("zvk_env_test"), "a=b");
+  unsetenv("ZVK_ENV_TEST");
+}
+
+TEST(FindOnPathTest, FindsExecutableRegularFilesOnly) {
+  ScratchDir scratch;
+  scratch.Write("plain/tool", "not executable");
+  scratch.MakeDir("dir/tool");
+  const std::string tool = scratch.Write("bin/tool", "#!/bin/sh\n");
+  ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+  const Environment environment({{"PATH", scratch / "missing" + ":" + scratch / "plain" + ":" +
+                                              scratch / "dir" + ":" + scratch / "bin"}});
+  EXPECT_EQ(FindOnPath("tool", environment), tool);
+  EXPECT_EQ(FindOnPath("other", environment), std::nullopt);
+  EXPECT_EQ(FindOnPath(scratch / "plain/tool", environment), std::nullopt);
+  EXPECT_EQ(FindOnPath(tool, Environment()), tool);  // a name with "/" is not searched for
+}
+
+TEST(ChildProcessTest, ReportsExitCodesAndSignals) {
+  const std::string probe = HelperProgram("process_probe");
+  const Environment environment;
+  struct Case {
+    std::vector<std::string> arguments;
+    int expected;
+  } cases[] = {
+      {{"exit", "0"}, 0},
+      {{"exit", "7"}, 7},
+      {{"exit", "255"}, 255},
+      {{"signal", std::to_string(SIGTERM)}, 128 + SIGTERM},
+      {{"signal", std::to_string(SIGSEGV)}, 128 + SIGSEGV},
+  };
+  for (const auto& c : cases) {
+    DosError error = 0;
+    EXPECT_EQ(RunProgram(probe, c.arguments, environment, {}, error), c.expected)
+        << c.arguments[0] << " " << c.arguments[1];
+    EXPECT_EQ(error, dos::kOk);
+  }
+}
+
+TEST(ChildProcessTest, KeepsNamedDescriptorsUnderTheirNumbersAndClosesTheRest) {
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  // A descriptor without close-on-exec that the child must still not see.
+  const int stray = open("/dev/null", O_RDONLY);
+  ASSERT_GE(stray, 0);
+
+  Environment environment;
+  environment.Set("ZVK_PROBE", "passed on");
+  ChildProcess child;
+  ASSERT_EQ(child.Start(HelperProgram("process_probe"), {"fds", std::to_string(report[1])},
+                        environment, {report[1]}),
+            dos::kOk);
+  close(report[1]);
+  const std::string output = ReadToEnd(report[0]);
+  close(report[0]);
+  close(stray);
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(output, "fds 0 1 2 " + std::to_string(report[1]) + "\nZVK_PROBE=passed on\n");
+}
+
+TEST(ChildProcessTest, InheritedDescriptorsStayCloseOnExecInTheParent) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  DosError error = 0;
+  EXPECT_EQ(
+      RunProgram(HelperProgram("process_probe"), {"exit", "0"}, Environment(), {ends[1]}, error),
+      0);
+  EXPECT_EQ(fcntl(ends[1], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  close(ends[0]);
+  close(ends[1]);
+}
+
+TEST(ChildProcessTest, StartFailuresAreDosErrors) {
+  ScratchDir scratch;
+  const std::string notExecutable = scratch.Write("script", "#!/bin/sh\n");
+  ChildProcess child;
+  EXPECT_EQ(child.Start(scratch / "missing", {}, Environment()), dos::kFileNotFound);
+  EXPECT_EQ(child.Start("zvk-no-such-program", {}, Environment({{"PATH", scratch.Path()}})),
+            dos::kFileNotFound);
+  EXPECT_EQ(child.Start(notExecutable, {}, Environment()), dos::kFileNotFound);
+  EXPECT_EQ(child.Start(HelperProgram("process_probe"), {"exit", "0"}, Environment(), {987}),
+            dos::kInvalidHandle);
+  EXPECT_FALSE(child.Running());
+
+  // A file that is executable but cannot be run.
+  const std::string broken = scratch.Write("broken", "#!/nonexistent/interpreter\n");
+  ASSERT_EQ(chmod(broken.c_str(), 0755), 0);
+  DosError error = 0;
+  EXPECT_EQ(RunProgram(broken, {}, Environment(), {}, error), std::nullopt);
+  EXPECT_EQ(error, dos::kFileNotFound);
+}
+
+TEST(ChildProcessTest, KillEndsAWaitingChild) {
+  int hold[2];
+  ASSERT_EQ(pipe2(hold, O_CLOEXEC), 0);
+  ChildProcess child;
+  // lock_holder waits for commands until its command descriptor ends.
+  ScratchDir scratch;
+  const std::string file = scratch.Write("f", "x");
+  ASSERT_EQ(child.Start(HelperProgram("lock_holder"),
+                        {file, "0", "1", std::to_string(hold[0]), std::to_string(hold[1])},
+                        Environment(), {hold[0], hold[1]}),
+            dos::kOk);
+  EXPECT_TRUE(child.Running());
+  child.Kill(SIGKILL);
+  EXPECT_EQ(child.Wait(), 128 + SIGKILL);
+  EXPECT_FALSE(child.Running());
+  EXPECT_EQ(child.Wait(), -1);
+  close(hold[0]);
+  close(hold[1]);
+}
+
+}  // namespace
+}  // namespace zvk::platform
