@@ -1,0 +1,35 @@
+// An unexpected file error ends a program the way a Pascal runtime's I/O check
+// did: one line naming the file and the error, and the runtime error number
+// as the exit code (2 file not found, 3 path not found, 5 access denied,
+// 100 read error, 101 write error, 106 invalid number, ...).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zvk {
+
+namespace runtime_error {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kDiskReadError = 100;
+inline constexpr int kDiskWriteError = 101;
+inline constexpr int kInvalidNumericFormat = 106;
+}  // namespace runtime_error
+
+class IoError : public std::runtime_error {
+ public:
+  IoError(std::string path, int errorNumber, const std::string& what)
+      : std::runtime_error(what + ": " + path), path_(std::move(path)), number_(errorNumber) {}
+
+  const std::string& Path() const { return path_; }
+  // The runtime error number, which is also the program's exit code.
+  int Number() const { return number_; }
+
+ private:
+  std::string path_;
+  int number_;
+};
+
+}  // namespace zvk
