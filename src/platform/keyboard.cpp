@@ -2,9 +2,11 @@
 
 #include <poll.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include "platform/cp437.h"
 
 namespace zvk::platform {
 
@@ -139,6 +141,54 @@ EscapeParse ParseCsi(std::string_view bytes) {
   return {EscapeParse::kIncomplete};
 }
 
+// A UTF-8 character from the terminal as the CP437 byte that shows it.
+struct Utf8Parse {
+  enum Kind { kByte, kDropped, kIncomplete } kind;
+  std::uint8_t byte = 0;
+  std::size_t length = 1;
+};
+
+std::optional<std::uint8_t> Cp437OfCodePoint(char32_t codePoint) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == codePoint) {
+      return static_cast<std::uint8_t>(byte);
+    }
+  }
+  return std::nullopt;
+}
+
+Utf8Parse ParseUtf8(std::string_view bytes) {
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07;
+  } else {
+    return {Utf8Parse::kDropped};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) {
+      return {Utf8Parse::kIncomplete};
+    }
+    const auto next = static_cast<std::uint8_t>(bytes[i]);
+    if ((next & 0xC0) != 0x80) {
+      return {Utf8Parse::kDropped, 0, i};
+    }
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  if (const auto byte = Cp437OfCodePoint(codePoint)) {
+    return {Utf8Parse::kByte, *byte, length};
+  }
+  return {Utf8Parse::kDropped, 0, length};
+}
+
 EscapeParse ParseEscape(std::string_view bytes) {
   if (bytes.size() < 2) {
     return {EscapeParse::kIncomplete};
@@ -240,10 +290,21 @@ void Keyboard::PushExtended(std::uint8_t scanCode) {
   keys_.push_back(scanCode);
 }
 
-void Keyboard::Decode(bool escapeTimedOut) {
+void Keyboard::Decode(bool settleIncomplete) {
   std::size_t used = 0;
   while (used < pending_.size()) {
     const auto c = static_cast<std::uint8_t>(pending_[used]);
+    if (c >= 0x80) {
+      const Utf8Parse parse = ParseUtf8(std::string_view(pending_).substr(used));
+      if (parse.kind == Utf8Parse::kIncomplete && !settleIncomplete) {
+        break;
+      }
+      if (parse.kind == Utf8Parse::kByte) {
+        keys_.push_back(parse.byte);
+      }
+      used += parse.length;
+      continue;
+    }
     if (c != kKeyEscape) {
       // The terminal's Backspace key sends DEL; the PC's sent BS.
       keys_.push_back(c == kDel ? kBackspace : c);
@@ -251,7 +312,7 @@ void Keyboard::Decode(bool escapeTimedOut) {
       continue;
     }
     const EscapeParse parse = ParseEscape(std::string_view(pending_).substr(used));
-    if (parse.kind == EscapeParse::kIncomplete && !escapeTimedOut) {
+    if (parse.kind == EscapeParse::kIncomplete && !settleIncomplete) {
       break;
     }
     if (parse.kind == EscapeParse::kKey) {

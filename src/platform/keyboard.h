@@ -1,6 +1,8 @@
 // The SysOp's keyboard: bytes from the local terminal turned into PC keys the
 // way the BIOS keyboard buffer gave them. A plain key reads as its character;
-// an extended key reads as 0 and then its scan code, in two reads.
+// an extended key reads as 0 and then its scan code, in two reads. Characters
+// typed as UTF-8 arrive as their CP437 bytes (those CP437 lacks are dropped),
+// and the terminal's Backspace (DEL) arrives as the PC's BS.
 #pragma once
 
 #include <termios.h>
@@ -81,8 +83,7 @@ class Keyboard final : public KeySource {
   bool InputReady() override;
   int PollDescriptor() const override { return closed_ ? -1 : fd_; }
 
-  // Bytes as if typed on the terminal (tests, and the local mode's scripted
-  // input).
+  // Bytes as if typed on the terminal (for tests without a terminal).
   void Feed(std::string_view bytes);
   // Drops every key waiting and every byte not yet decoded.
   void Flush();
@@ -94,7 +95,7 @@ class Keyboard final : public KeySource {
   class RawBytes;
   void ReadTerminal();
   bool TerminalReadable();
-  void Decode(bool escapeTimedOut);
+  void Decode(bool settleIncomplete);
   void PushExtended(std::uint8_t scanCode);
   bool WaitForMoreBytes();
 
