@@ -1,0 +1,38 @@
+// The door's activity log: a header when the file is first made, then one
+// time-stamped line per event, and an empty line at the end of each run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+namespace zvk {
+
+class DoorLog {
+ public:
+  DoorLog(const platform::FileSystem& fileSystem, platform::Clock& clock)
+      : fileSystem_(fileSystem), clock_(clock) {}
+
+  // Creates the file with its header when it does not exist, then opens it
+  // for appending. Failures throw IoError.
+  void OpenLog(const std::string& name);
+  // "· HH:MM:SS MM-DD-YYYY" + event, which begins with " - ". Each line goes
+  // to the file at once, so nothing is lost when the program is killed.
+  void LogLine(std::string_view event);
+  // An empty line, then the file is closed. Does nothing when not open.
+  void CloseLog();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+ private:
+  void Append(std::string_view text);
+
+  const platform::FileSystem& fileSystem_;
+  platform::Clock& clock_;
+  std::string name_;
+  platform::File file_;
+};
+
+}  // namespace zvk

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "door/log_file.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/support/scratch_dir.h"
+#include "shared/io_error.h"
+
+namespace zvk {
+namespace {
+
+TEST(DoorLogTest, TwoRunsGiveOneHeaderAndAnEmptyLineAfterEachRun) {
+  test::ScratchDir scratch;
+  platform::FileSystem fileSystem;
+  platform::FakeClock clock({1996, 3, 14, 21, 7, 45, 0, 4});
+  const std::string name = scratch / "ZARVIK.LOG";
+
+  DoorLog first(fileSystem, clock);
+  first.OpenLog(name);
+  first.LogLine(" - John Smith ran Zarvik.");
+  first.CloseLog();
+
+  clock.Advance(24 * 3600 * 1000 + 1000);
+  DoorLog second(fileSystem, clock);
+  second.OpenLog(name);
+  second.LogLine(" - Jane Doe ran Zarvik.");
+  second.LogLine(" - User chose number: 555-123-4567");
+  second.CloseLog();
+
+  EXPECT_EQ(scratch.Read("ZARVIK.LOG"),
+            "\xFE Zarvik Logfile - 03-14-1996\r\n"
+            "\r\n"
+            "\xFA 21:07:45 03-14-1996 - John Smith ran Zarvik.\r\n"
+            "\r\n"
+            "\xFA 21:07:46 03-15-1996 - Jane Doe ran Zarvik.\r\n"
+            "\xFA 21:07:46 03-15-1996 - User chose number: 555-123-4567\r\n"
+            "\r\n");
+}
+
+TEST(DoorLogTest, AnUnwritableLogEndsWithAnIoError) {
+  test::ScratchDir scratch;
+  platform::FileSystem fileSystem;
+  platform::FakeClock clock;
+  DoorLog log(fileSystem, clock);
+  EXPECT_THROW(log.OpenLog(scratch / "NO\\SUCH\\DIR\\ZARVIK.LOG"), IoError);
+  EXPECT_FALSE(log.IsOpen());
+  log.CloseLog();  // harmless when never opened
+}
+
+}  // namespace
+}  // namespace zvk
