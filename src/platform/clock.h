@@ -62,10 +62,14 @@ class FakeClock final : public Clock {
   bool WaitForInput(std::span<InputSource* const> sources, Millis timeout) override;
 
   // Runs action when virtual time reaches Monotonic() + delay (in a later wait
-  // or Advance). Events at the same time run in the order they were scheduled.
+  // or Advance; an event already due runs even in a wait with timeout 0).
+  // Events at the same time run in the order they were scheduled; an action may
+  // schedule further events.
   void Schedule(Millis delay, std::function<void()> action);
   // Moves virtual time forward, running due events.
   void Advance(Millis milliseconds);
+  // Sets the local time from now on; the day of week is worked out from the
+  // date. Monotonic time is not changed.
   void SetNow(const LocalTime& time);
   // Total virtual time spent in WaitForInput calls.
   Millis TimeWaited() const;

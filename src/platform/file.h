@@ -29,7 +29,9 @@ class File {
   File& operator=(File&& other) noexcept;
   ~File();
 
-  // Opens hostPath; every open is shared (no deny modes exist on Linux).
+  // Opens hostPath (closing what was open before); every open is shared (no
+  // deny modes exist on Linux). A missing file gives 2, a missing directory on
+  // the way 3, a directory 5. The descriptor is close-on-exec.
   DosError Open(const std::string& hostPath, Access access, Disposition disposition);
   void Close();
   bool IsOpen() const { return descriptor_ >= 0; }
@@ -37,6 +39,8 @@ class File {
   const std::string& HostPath() const { return path_; }
 
   // Reads up to length bytes at the current position; fewer at end of file.
+  // Reading a file opened kWrite (and writing or truncating one opened kRead)
+  // gives 5; an I/O error gives 30 (29 when writing).
   DosError Read(void* buffer, std::size_t length, std::size_t& bytesRead);
   // Writes all length bytes or fails (39 when the disk is full).
   DosError Write(const void* buffer, std::size_t length);
@@ -50,7 +54,8 @@ class File {
   // file, not to the process, so closing another descriptor of the same file
   // never drops them and a dead process never leaves one behind. Exclusive for
   // files open for writing, shared for read-only ones. A range another open
-  // file holds gives 33 at once (no waiting here).
+  // file holds gives 33 at once (no waiting here). A zero-length range locks
+  // nothing and succeeds (fcntl would take it as "to the end of the file").
   DosError LockRegion(std::uint64_t position, std::uint64_t length);
   DosError UnlockRegion(std::uint64_t position, std::uint64_t length);
 

@@ -4,9 +4,17 @@
 // MSGTMP. FileSystem accepts "\" and "/" as separators, maps a drive letter
 // to a host directory (environment variables ZVK_DRIVE_C=/srv/bbs and so on;
 // an unmapped letter stands for the root, "/"), finds existing files and
-// directories whatever the case of each path component (an exact match wins),
-// and creates new files under the name the program gives. Relative names are
-// taken from the current directory.
+// directories whatever the case of each path component (an exact match wins;
+// of several other spellings the first in byte order), and creates new files
+// under the name the program gives. "C:NAME" is taken as "C:\NAME".
+//
+// Relative names are taken from the current directory and stay relative. The
+// current directory is a host directory, not a mapped drive, so a name rooted
+// without a letter ("\BBS\X" or "/srv/bbs/x") is a host absolute path; this
+// keeps host paths from the command line and the environment working as they
+// are. "." and ".." are kept; a name's trailing dots are dropped as DOS did
+// ("MSGTMP." is MSGTMP) unless a file of that exact name exists; a final
+// separator is kept (a directory name).
 #pragma once
 
 #include <cstdint>
@@ -47,21 +55,28 @@ class FileSystem {
   // without regard to case, the rest are kept as given.
   std::string HostPath(std::string_view dosPath) const;
 
-  DosError Open(std::string_view dosPath, Access access, Disposition disposition,
-                File& file) const;
-  bool Exists(std::string_view dosPath) const;  // any kind of entry
-  DosError Remove(std::string_view dosPath) const;
+  DosError Open(std::string_view dosPath, Access access, Disposition disposition, File& file) const;
+  bool Exists(std::string_view dosPath) const;      // any kind of entry
+  DosError Remove(std::string_view dosPath) const;  // files only; a directory gives 5
+  // Like DOS, never replaces an existing file: that gives 5 (access denied).
   DosError Rename(std::string_view from, std::string_view to) const;
 
   // DOS directory search: the pattern's last component may hold the wildcards
   // "*" and "?", matched without regard to case on the name and extension
-  // separately ("*.*" matches every name, "MSGTMP." only a name without
-  // extension). Ordinary files are always found; hidden, system and directory
-  // entries only when their bits are in attributes. Sorted by name.
+  // (after the last dot) separately ("*.*" matches every name, "MSGTMP." only a
+  // name without extension, "MSG??.*" MSG, MSG1 and MSG12 with any extension);
+  // a pattern without a dot is matched against the whole name. Ordinary and
+  // read-only files are always found; hidden (name starting with "."), system
+  // (neither regular file nor directory) and directory entries only when their
+  // bits are in attributes. "." and ".." are never returned. Sorted by name;
+  // empty when the directory does not exist.
   std::vector<DirEntry> Search(std::string_view pattern, unsigned attributes) const;
 
-  // Creates a file with a unique name in directory (mkstemp) and returns its
-  // DOS-style full name (directory as given + name) in name.
+  // Creates a file with a unique 8-character name (ZV + 6 characters, mkstemp)
+  // in directory, opens it for reading and writing, and returns its DOS-style
+  // full name in name: directory as given, a separator when it lacks one ("\",
+  // or "/" when the directory is written with "/"), then the name. A missing
+  // directory gives 3.
   DosError CreateUnique(std::string_view directory, std::string& name, File& file) const;
 
  private:

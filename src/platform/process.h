@@ -2,9 +2,9 @@
 // door names stay open in the child under the same numbers; no shell is used.
 #pragma once
 
+#include <sys/types.h>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -25,11 +25,17 @@ class ChildProcess {
   ChildProcess& operator=(ChildProcess&& other) noexcept;
   ~ChildProcess();  // waits for a child still running
 
-  // Starts program with arguments (argv[0] is program). Descriptors 0, 1, 2
-  // and those in inherit are left open in the child; all others are closed.
+  // Starts program with arguments (argv[0] is program), found with FindOnPath
+  // in environment, which also becomes the child's whole environment.
+  // Descriptors 0, 1, 2 and those in inherit are left open in the child under
+  // their numbers (close-on-exec is cleared in the child only); all others are
+  // closed. The child starts with SIGPIPE at its default and no signals
+  // blocked. A program that cannot be found or run gives 2, an inherit entry
+  // that is not open 6.
   DosError Start(const std::string& program, const std::vector<std::string>& arguments,
                  const Environment& environment, const std::vector<int>& inherit = {});
-  // Waits for the end; the exit code, or 128 + signal number when killed.
+  // Waits for the end; the exit code, or 128 + signal number when killed; -1
+  // when no child is running.
   int Wait();
   void Kill(int signal);
   pid_t Id() const { return pid_; }
