@@ -1,0 +1,246 @@
+// ZARVIK.CFG: every setting of the door and the utility in one 3000-byte
+// record. The utility creates and edits it; the door only reads it. The file's
+// size is its only compatibility check. The image keeps the bytes no field
+// names (the title area, reserved areas, stale characters after a string's
+// text), so a load followed by a save writes them back unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "shared/byte_record.h"
+
+namespace zvk {
+
+// What is done to an account when a check fails. A stored byte outside 0..2 is
+// kept as read; it stands for no action.
+enum class AccountAction : std::uint8_t {
+  kDoNothing = 0,
+  kMarkForDeletion = 1,
+  kLockOut = 2,
+};
+
+// The three kinds of upgraded user, the columns of the user-settings grid.
+enum class GridColumn {
+  kLocalVerified = 1,  // verified on a local call
+  kLdAutoUpgrade = 2,  // long distance, upgraded without a call-back
+  kLdVerified = 3,     // long distance, verified by call-back
+};
+
+enum class ConfigLoadStatus {
+  kOk,
+  kMissing,    // no such file
+  kEmpty,      // 0 bytes: a file of an older version
+  kWrongSize,  // any other size than 3000 bytes
+  kReadError,  // the file exists but could not be opened or read
+};
+
+struct ConfigLoadResult {
+  ConfigLoadStatus status = ConfigLoadStatus::kOk;
+  platform::DosError error = platform::dos::kOk;  // with kReadError
+  std::uint64_t size = 0;                         // with kWrongSize
+};
+
+class ConfigRecord {
+ public:
+  static constexpr std::size_t kSize = 3000;
+  static constexpr std::string_view kFileName = "ZARVIK.CFG";
+  static constexpr std::uint8_t kEofMarkValue = 26;
+
+  // All bytes zero: strings empty, numbers 0.
+  ConfigRecord() = default;
+  // The record the utility writes when it creates the file. currentDirectory is
+  // the DOS-style directory the display files are looked for in, ending in "\"
+  // (for example "C:\DOORS\ZVK\"); it is put in front of their base names.
+  static ConfigRecord Defaults(std::string_view currentDirectory);
+
+  // Reads the whole record from dosPath after checking that the file is exactly
+  // 3000 bytes long. On failure the record is left as it was.
+  ConfigLoadResult Load(const platform::FileSystem& fileSystem, std::string_view dosPath);
+  // Writes the whole image over the start of the file, creating it when missing.
+  platform::DosError Save(const platform::FileSystem& fileSystem, std::string_view dosPath) const;
+
+  const ByteRecord<kSize>& Image() const { return image_; }
+  ByteRecord<kSize>& Image() { return image_; }
+  bool operator==(const ConfigRecord&) const = default;
+
+  // Title area and end-of-text mark; neither program reads them.
+  std::string FileTitle() const;
+  void SetFileTitle(std::string_view text);
+  std::uint8_t EofMark() const;
+  void SetEofMark(std::uint8_t value);
+
+  // Site and modem texts.
+  std::string SysOpName() const;
+  void SetSysOpName(std::string_view text);
+  std::string BbsName() const;
+  void SetBbsName(std::string_view text);
+  std::string ModemInitString() const;
+  void SetModemInitString(std::string_view text);
+  std::string ModemDialString() const;
+  void SetModemDialString(std::string_view text);
+  std::string ModemOnHookString() const;
+  void SetModemOnHookString(std::string_view text);
+  std::string ModemOffHookString() const;
+  void SetModemOffHookString(std::string_view text);
+  std::string LongDistancePrefix() const;
+  void SetLongDistancePrefix(std::string_view text);
+
+  // Paths.
+  std::string UserFilePath() const;
+  void SetUserFilePath(std::string_view text);
+  std::string BbsSystemPath() const;
+  void SetBbsSystemPath(std::string_view text);
+  std::string MsgBasePath() const;
+  void SetMsgBasePath(std::string_view text);
+  std::string LogFileName() const;
+  void SetLogFileName(std::string_view text);
+  std::string EditorCommand() const;
+  void SetEditorCommand(std::string_view text);
+  std::string BbsLocation() const;
+  void SetBbsLocation(std::string_view text);
+  std::string MessageSenderName() const;
+  void SetMessageSenderName(std::string_view text);
+
+  // Display files: path and base name, without extension.
+  std::string PageHeaderScreen() const;
+  void SetPageHeaderScreen(std::string_view text);
+  std::string Tutor1Screen() const;
+  void SetTutor1Screen(std::string_view text);
+  std::string Tutor2Screen() const;
+  void SetTutor2Screen(std::string_view text);
+  std::string Callback1Screen() const;
+  void SetCallback1Screen(std::string_view text);
+  std::string Callback2Screen() const;
+  void SetCallback2Screen(std::string_view text);
+  std::string UserStatsScreen() const;
+  void SetUserStatsScreen(std::string_view text);
+
+  // Flag-set changes, set 1..4 = flag sets A..D; 8 characters, "X" on, "-" off,
+  // anything else unchanged.
+  std::string LocalVerifiedFlags(int set) const;
+  void SetLocalVerifiedFlags(int set, std::string_view text);
+  std::string LdVerifiedFlags(int set) const;
+  void SetLdVerifiedFlags(int set, std::string_view text);
+  std::string LdAutoUpgradeFlags(int set) const;
+  void SetLdAutoUpgradeFlags(int set, std::string_view text);
+  // The same three blocks addressed by grid column (stored as columns 1, 3, 2).
+  std::string GridFlags(GridColumn column, int set) const;
+  void SetGridFlags(GridColumn column, int set, std::string_view text);
+
+  // Colours: OnlineColors 1..9, CallbackColors 1..6. ColourSlot 1..17 is the
+  // door's colour table: the nine online colours, then the eight reserved words
+  // stored after them (ReservedColourWord 1..8).
+  std::uint16_t OnlineColors(int index) const;
+  void SetOnlineColors(int index, std::uint16_t colour);
+  std::uint16_t ReservedColourWord(int index) const;
+  void SetReservedColourWord(int index, std::uint16_t value);
+  std::uint16_t ColourSlot(int slot) const;
+  std::uint16_t CallbackColors(int index) const;
+  void SetCallbackColors(int index, std::uint16_t colour);
+
+  // Modem values.
+  std::uint8_t CallAttempts() const;
+  void SetCallAttempts(std::uint8_t value);
+  std::uint8_t PasswordTries() const;
+  void SetPasswordTries(std::uint8_t value);
+  std::uint16_t WelcomeBoard() const;
+  void SetWelcomeBoard(std::uint16_t value);
+  std::uint16_t RedialDelay() const;
+  void SetRedialDelay(std::uint16_t value);
+  std::uint16_t DialingTime() const;
+  void SetDialingTime(std::uint16_t value);
+  std::uint16_t ResponseTime() const;
+  void SetResponseTime(std::uint16_t value);
+
+  // Long-distance call-back allowed in the half hour: day 1..7 = Sunday..Saturday,
+  // slot 1..48 (slot 2h+1 is h:00-h:29, slot 2h+2 is h:30-h:59).
+  bool CallbackHours(int day, int slot) const;
+  void SetCallbackHours(int day, int slot, bool allowed);
+  static std::size_t CallbackHoursOffset(int day, int slot);
+
+  // Toggles. A stored byte other than 0 reads as set; setting writes 0 or 1.
+  bool UseJamBase() const;
+  void SetUseJamBase(bool on);
+  bool AutoValidateLd() const;
+  void SetAutoValidateLd(bool on);
+  bool AutoValidateEmsi() const;
+  void SetAutoValidateEmsi(bool on);
+  bool LdCallback() const;
+  void SetLdCallback(bool on);
+  bool CheckUserFile() const;
+  void SetCheckUserFile(bool on);
+  bool CheckNumberLog() const;
+  void SetCheckNumberLog(bool on);
+  bool ScanBadNumberFile() const;
+  void SetScanBadNumberFile(bool on);
+  bool UsaNumberFormat() const;
+  void SetUsaNumberFormat(bool on);
+  bool LogoffUnverified() const;
+  void SetLogoffUnverified(bool on);
+  bool LockoutUnverified() const;
+  void SetLockoutUnverified(bool on);
+  bool UseDorinfoX() const;
+  void SetUseDorinfoX(bool on);
+  bool PostWelcomeMessage() const;
+  void SetPostWelcomeMessage(bool on);
+  bool PasswordToComment() const;
+  void SetPasswordToComment(bool on);
+  bool NewUserMessages() const;
+  void SetNewUserMessages(bool on);
+
+  // User-settings grid, per column.
+  bool UpdateSecurityFlags(GridColumn column) const;
+  void SetUpdateSecurityFlags(GridColumn column, bool on);
+  std::uint8_t SubscriptionDays(GridColumn column) const;
+  void SetSubscriptionDays(GridColumn column, std::uint8_t days);
+  std::uint16_t NewUserGroup(GridColumn column) const;
+  void SetNewUserGroup(GridColumn column, std::uint16_t group);
+  bool HangUpAfterUpgrade(GridColumn column) const;
+  void SetHangUpAfterUpgrade(GridColumn column, bool on);
+  std::uint16_t NewSecurityLevel(GridColumn column) const;
+  void SetNewSecurityLevel(GridColumn column, std::uint16_t level);
+  std::uint16_t ExemptionLevel() const;
+  void SetExemptionLevel(std::uint16_t level);
+
+  // SysOp notices.
+  bool WarnFailedPassword() const;
+  void SetWarnFailedPassword(bool on);
+  bool WarnOutOfHours() const;
+  void SetWarnOutOfHours(bool on);
+  bool WarnNoAutoVerify() const;
+  void SetWarnNoAutoVerify(bool on);
+  bool WarnDuplicateNumber() const;
+  void SetWarnDuplicateNumber(bool on);
+  bool WarnPreviouslyCalled() const;
+  void SetWarnPreviouslyCalled(bool on);
+  bool WarnWrongFormat() const;
+  void SetWarnWrongFormat(bool on);
+  bool WarnBadNumber() const;
+  void SetWarnBadNumber(bool on);
+
+  // Account actions.
+  AccountAction ActionDialbackFailed() const;
+  void SetActionDialbackFailed(AccountAction action);
+  AccountAction ActionFailedPassword() const;
+  void SetActionFailedPassword(AccountAction action);
+  AccountAction ActionDuplicateNumber() const;
+  void SetActionDuplicateNumber(AccountAction action);
+  AccountAction ActionPreviouslyCalled() const;
+  void SetActionPreviouslyCalled(AccountAction action);
+  AccountAction ActionBadNumber() const;
+  void SetActionBadNumber(AccountAction action);
+
+ private:
+  std::string Text(std::size_t offset, std::size_t capacity) const;
+  void SetText(std::size_t offset, std::size_t capacity, std::string_view text);
+  bool Flag(std::size_t offset) const;
+  void SetFlag(std::size_t offset, bool on);
+
+  ByteRecord<kSize> image_;
+};
+
+}  // namespace zvk

@@ -1,0 +1,15 @@
+// File tests the door makes before it opens a file.
+#pragma once
+
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace zvk {
+
+// True when a DOS directory search for path with the archive attribute finds
+// an ordinary file. Hidden and system files and directories do not count; a
+// path with wildcards is true when any ordinary file matches.
+bool FileExists(const platform::FileSystem& fileSystem, std::string_view path);
+
+}  // namespace zvk
