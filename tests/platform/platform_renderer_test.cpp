@@ -1,0 +1,301 @@
+#include "platform/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace zvk::platform {
+namespace {
+
+// A terminal emulator fed with the renderer's output: what the SysOp would see.
+class VirtualTerminal {
+ public:
+  VirtualTerminal() : vt_(vterm_new(kScreenRows, kScreenColumns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    callbacks_.settermprop = &VirtualTerminal::SetTermProp;
+    callbacks_.bell = &VirtualTerminal::Bell;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~VirtualTerminal() { vterm_free(vt_); }
+  VirtualTerminal(const VirtualTerminal&) = delete;
+  VirtualTerminal& operator=(const VirtualTerminal&) = delete;
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell CellAt(int column, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  char32_t CharAt(int column, int row) const { return CellAt(column, row).chars[0]; }
+  static int Index(const VTermColor& colour) {
+    return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
+  }
+  int ForegroundAt(int column, int row) const { return Index(CellAt(column, row).fg); }
+  int BackgroundAt(int column, int row) const { return Index(CellAt(column, row).bg); }
+  bool BlinkAt(int column, int row) const { return CellAt(column, row).attrs.blink != 0; }
+
+  std::pair<int, int> Cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.col + 1, pos.row + 1};
+  }
+  bool cursorVisible = true;
+  int cursorShape = 0;
+  int bells = 0;
+
+ private:
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<VirtualTerminal*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+      self->cursorVisible = value->boolean != 0;
+    } else if (prop == VTERM_PROP_CURSORSHAPE) {
+      self->cursorShape = value->number;
+    }
+    return 1;
+  }
+  static int Bell(void* user) {
+    ++static_cast<VirtualTerminal*>(user)->bells;
+    return 1;
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+};
+
+// The renderer writing into a pipe, and a terminal fed from the other end.
+class RendererTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe2(pipe_, O_NONBLOCK), 0);
+    renderer_ = std::make_unique<TerminalRenderer>(screen_, pipe_[1]);
+  }
+  void TearDown() override {
+    renderer_.reset();
+    close(pipe_[0]);
+    close(pipe_[1]);
+  }
+  // Everything the renderer has written so far.
+  std::string Written() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_[0], buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+  // Refreshes and shows the result on the virtual terminal; returns the bytes.
+  std::string Show() {
+    renderer_->Refresh();
+    std::string bytes = Written();
+    terminal_.Feed(bytes);
+    return bytes;
+  }
+
+  Screen screen_;
+  VirtualTerminal terminal_;
+  int pipe_[2] = {-1, -1};
+  std::unique_ptr<TerminalRenderer> renderer_;
+};
+
+TEST_F(RendererTest, EveryByteIsShownAsItsScreenGlyphNeverAsAControl) {
+  for (int byte = 0; byte < 256; ++byte) {
+    screen_.SetCell(1 + byte % 64, 1 + byte / 64, {static_cast<std::uint8_t>(byte), 0x07});
+  }
+  renderer_->Enter();
+  const std::string bytes = Show();
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const char32_t shown = terminal_.CharAt(1 + byte % 64, 1 + byte / 64);
+    EXPECT_EQ(shown, byte == 0 ? U' ' : Cp437ScreenGlyph(static_cast<std::uint8_t>(byte)));
+  }
+  // Nothing but our own escape sequences: no control byte other than ESC.
+  for (unsigned char c : bytes) {
+    EXPECT_TRUE(c >= 0x20 || c == 0x1B) << static_cast<int>(c);
+  }
+}
+
+TEST_F(RendererTest, BoxDrawingAndShadingArriveAsUtf8) {
+  screen_.SetCell(1, 1, {0xC4, 0x07});    // ─
+  screen_.SetCell(2, 1, {0xB0, 0x07});    // ░
+  screen_.SetCell(3, 1, {0xDB, 0x07});    // █
+  screen_.SetCell(80, 25, {0xDF, 0x07});  // ▀ in the last cell, no scrolling
+  renderer_->Enter();
+  const std::string bytes = Show();
+  EXPECT_NE(bytes.find("\u2500\u2591\u2588"), std::string::npos);
+  EXPECT_EQ(terminal_.CharAt(1, 1), U'\u2500');
+  EXPECT_EQ(terminal_.CharAt(2, 1), U'\u2591');
+  EXPECT_EQ(terminal_.CharAt(3, 1), U'\u2588');
+  EXPECT_EQ(terminal_.CharAt(80, 25), U'\u2580');
+  EXPECT_EQ(terminal_.CharAt(1, 2), U' ');
+}
+
+TEST_F(RendererTest, PcColoursBecomeTerminalColours) {
+  // Terminal palette indexes: PC blue 1 is ANSI 4, PC yellow 14 is ANSI 11.
+  struct Case {
+    std::uint8_t attribute;
+    bool blinkMode;
+    int foreground, background;
+    bool blink;
+  };
+  const Case cases[] = {
+      {0x07, true, 7, 0, false},   {0x1E, true, 11, 4, false},  {0x4F, true, 15, 1, false},
+      {0x08, true, 8, 0, false},   {0x62, true, 2, 3, false},   {0x9C, true, 9, 4, true},
+      {0x9C, false, 9, 12, false}, {0xF0, false, 0, 15, false}, {0xE5, true, 5, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int{c.attribute} << " blink " << c.blinkMode);
+    screen_.SetBlinkMode(c.blinkMode);
+    screen_.SetCell(10, 10, {'x', c.attribute});
+    renderer_->Enter();
+    Show();
+    EXPECT_EQ(terminal_.ForegroundAt(10, 10), c.foreground);
+    EXPECT_EQ(terminal_.BackgroundAt(10, 10), c.background);
+    EXPECT_EQ(terminal_.BlinkAt(10, 10), c.blink);
+    renderer_->Leave();
+  }
+}
+
+TEST_F(RendererTest, SecondRefreshSendsOnlyTheChangedCells) {
+  screen_.SetTextAttribute(0x1F);
+  screen_.ClearWindow();
+  screen_.Write("Hello");
+  renderer_->Enter();
+  const std::string first = Show();
+  EXPECT_GT(first.size(), 2000u);
+
+  EXPECT_EQ(Show(), "");  // nothing changed, nothing sent
+
+  screen_.SetCell(40, 12, {0xB0, 0x4E});
+  const std::string second = Show();
+  EXPECT_LT(second.size(), 60u);
+  EXPECT_NE(second.find("\x1b[12;40H"), std::string::npos);
+  EXPECT_EQ(second.find("Hello"), std::string::npos);
+  EXPECT_EQ(terminal_.CharAt(40, 12), U'\u2591');
+  EXPECT_EQ(terminal_.ForegroundAt(40, 12), 11);
+  EXPECT_EQ(terminal_.BackgroundAt(40, 12), 1);
+  EXPECT_EQ(terminal_.CharAt(1, 1), U'H');
+  EXPECT_EQ(terminal_.BackgroundAt(1, 1), 4);
+
+  // A run of changes in one row goes out as one positioned run.
+  screen_.GotoXY(1, 1);
+  screen_.Write("ABCDE");
+  const std::string third = Show();
+  EXPECT_NE(third.find("\x1b[1;1H\x1b[0;97;44mABCDE"), std::string::npos);
+  EXPECT_EQ(terminal_.CharAt(5, 1), U'E');
+}
+
+TEST_F(RendererTest, CursorFollowsTheScreenAndItsShape) {
+  renderer_->Enter();
+  screen_.GotoXY(17, 9);
+  Show();
+  EXPECT_EQ(terminal_.Cursor(), (std::pair{17, 9}));
+  EXPECT_TRUE(terminal_.cursorVisible);
+  EXPECT_EQ(terminal_.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+
+  screen_.SetCursorShape({0, 7});
+  Show();
+  EXPECT_EQ(terminal_.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+
+  screen_.SetCursorShape({0x20, 7});
+  Show();
+  EXPECT_FALSE(terminal_.cursorVisible);
+
+  screen_.SetCursorShape({6, 7});
+  screen_.Write("ab");
+  Show();
+  EXPECT_TRUE(terminal_.cursorVisible);
+  EXPECT_EQ(terminal_.Cursor(), (std::pair{19, 9}));
+}
+
+TEST_F(RendererTest, BellRingsOncePerRefresh) {
+  renderer_->Enter();
+  Show();
+  screen_.Write("\a\a");
+  Show();
+  EXPECT_EQ(terminal_.bells, 1);
+  EXPECT_EQ(terminal_.CharAt(1, 1), U' ');
+}
+
+TEST_F(RendererTest, PaletteChangesGoOutAsOsc4AndAreUndone) {
+  renderer_->Enter();
+  Show();
+  screen_.SetPalette(5, {60, 0, 20});
+  const std::string changed = Show();
+  EXPECT_NE(changed.find("\x1b]4;5;rgb:f2/00/50\x1b\\"), std::string::npos);
+  screen_.SetPalette(1, {0, 0, 63});  // PC blue is the terminal's colour 4
+  EXPECT_NE(Show().find("\x1b]4;4;rgb:00/00/ff\x1b\\"), std::string::npos);
+  screen_.SetPalette(1, DefaultPaletteEntry(1));
+  EXPECT_NE(Show().find("\x1b]104;4\x1b\\"), std::string::npos);
+  renderer_->Leave();
+  EXPECT_NE(Written().find("\x1b]104\x1b\\"), std::string::npos);
+}
+
+TEST_F(RendererTest, EnterAndLeaveRestoreTheTerminal) {
+  EXPECT_EQ(Show(), "");  // nothing is drawn before Enter
+  renderer_->Enter();
+  const std::string entered = Written();
+  EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(entered.find("\x1b[?25l"), std::string::npos);
+  Show();
+  renderer_->Leave();
+  const std::string left = Written();
+  EXPECT_NE(left.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(left.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(left.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(left.rfind("\x1b[?1049l"), std::string::npos);
+  EXPECT_EQ(left.find("\x1b]104"), std::string::npos);  // the palette was never changed
+  renderer_->Leave();
+  EXPECT_EQ(Written(), "");
+
+  // Entering again redraws everything.
+  screen_.Write("again");
+  renderer_->Enter();
+  terminal_.Feed(Written());
+  Show();
+  EXPECT_EQ(terminal_.CharAt(1, 1), U'a');
+}
+
+TEST_F(RendererTest, DestructionLeavesTheAlternateScreen) {
+  renderer_->Enter();
+  Show();
+  renderer_.reset();
+  EXPECT_NE(Written().find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST(SeparateTerminalTest, DrawsOnlyOnATerminalThatIsNotTheCallersLine) {
+  int master1, slave1, master2, slave2;
+  ASSERT_EQ(openpty(&master1, &slave1, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(openpty(&master2, &slave2, nullptr, nullptr, nullptr), 0);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const int sameTerminal = open(ttyname(slave1), O_RDWR | O_NOCTTY);
+  ASSERT_GE(sameTerminal, 0);
+
+  EXPECT_TRUE(IsSeparateTerminal(slave1, -1));
+  EXPECT_TRUE(IsSeparateTerminal(slave1, slave2));
+  EXPECT_TRUE(IsSeparateTerminal(slave1, pipeEnds[0]));
+  EXPECT_FALSE(IsSeparateTerminal(slave1, slave1));
+  EXPECT_FALSE(IsSeparateTerminal(slave1, sameTerminal));
+  EXPECT_FALSE(IsSeparateTerminal(pipeEnds[1], -1));
+  EXPECT_FALSE(IsSeparateTerminal(-1, -1));
+
+  for (int fd : {master1, slave1, master2, slave2, pipeEnds[0], pipeEnds[1], sameTerminal}) {
+    close(fd);
+  }
+}
+
+}  // namespace
+}  // namespace zvk::platform
