@@ -1,0 +1,36 @@
+// The door's command line and the search for its home directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/caller_values.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace zvk {
+
+// Options are written after "/" or "-": D: drop-file directory, T: minutes,
+// B: line rate, P: port, N: node, K: (accepted, no effect), and L as the first
+// parameter for local mode. Option letters are matched in any case; values
+// keep their case, since Linux paths are case-sensitive. Anything else is
+// ignored (other modules read their own options from the same list).
+void ParseDoorCommandLine(const std::vector<std::string>& arguments, CallerValues& caller);
+
+struct HomeSearch {
+  std::string homePath;  // empty = current directory; otherwise ends in a separator
+  std::string message;   // the start-up line to show, empty for none
+};
+
+// The directory holding ZARVIK.CFG: the ZRVK environment variable when set,
+// else the program's own directory when the configuration is there, else the
+// current directory. programPath is the running program's full file name.
+HomeSearch FindHomePath(const platform::Environment& environment,
+                        const platform::FileSystem& fileSystem, std::string_view programPath);
+
+// text with a separator appended when it does not end in one: "\" for DOS-style
+// names, "/" for names that use only "/".
+std::string WithTrailingSeparator(std::string text);
+
+}  // namespace zvk
