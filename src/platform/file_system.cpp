@@ -201,14 +201,14 @@ FileSystem FileSystem::FromEnvironment(const Environment& environment) {
 }
 
 std::string FileSystem::HostPath(std::string_view dosPath) const {
-  std::string path;
   std::string_view rest = dosPath;
+  std::string path;
   if (HasDrive(dosPath)) {
     const auto mapped = drives_.find(AsciiUpper(dosPath[0]));
-    path = mapped != drives_.end() ? mapped->second : "/";
+    path = mapped != drives_.end() ? mapped->second : std::string(1, '/');
     rest.remove_prefix(2);
   } else if (!rest.empty() && IsSeparator(rest.front())) {
-    path = "/";
+    path.push_back('/');
   }
   const bool directoryName = !rest.empty() && IsSeparator(rest.back());
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-void Report(int descriptor, const std::string& text) {
-  const std::string line = text + "\n";
+void Report(int descriptor, std::string line) {
+  line += '\n';
   if (write(descriptor, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
     std::exit(3);
   }
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
   File file;
   if (const DosError error = file.Open(argv[1], Access::kReadWrite, Disposition::kOpenExisting)) {
-    Report(report, "open error " + std::to_string(error));
+    Report(report, "open error " + std::to_string(static_cast<int>(error)));
     return 1;
   }
   if (const DosError error = file.LockRegion(position, length)) {

@@ -27,11 +27,14 @@ int main(int argc, char** argv) {
     std::string text = "fds";
     for (int descriptor = 0; descriptor < 1024; ++descriptor) {
       if (fcntl(descriptor, F_GETFD) >= 0) {
-        text += " " + std::to_string(descriptor);
+        text += ' ';
+        text += std::to_string(descriptor);
       }
     }
     const char* probe = getenv("ZVK_PROBE");
-    text += std::string("\nZVK_PROBE=") + (probe != nullptr ? probe : "(unset)") + "\n";
+    text += "\nZVK_PROBE=";
+    text += probe != nullptr ? probe : "(unset)";
+    text += '\n';
     return write(value, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4;
   }
   return 2;
