@@ -1,0 +1,91 @@
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/line.h"
+#include "platform/support/helper_programs.h"
+#include "platform/support/line_peers.h"
+#include "platform/support/scratch_dir.h"
+
+namespace zvk::platform {
+namespace {
+
+using test::ReadUntil;
+using test::WriteAll;
+
+// A pseudo-terminal stands in for the serial port: the door opens its slave
+// by path, the test is the modem on the master.
+class SerialLineProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    termios settings = pty_.SlaveSettings();
+    cfsetispeed(&settings, B2400);
+    cfsetospeed(&settings, B2400);
+    ASSERT_EQ(tcsetattr(pty_.Slave(), TCSANOW, &settings), 0);
+    child_ = test::StartProgram(test::HelperProgram("line_peer"), {"device", pty_.SlavePath()});
+    ASSERT_NE(ReadUntil(pty_.Master(), "READY\r\n").find("READY\r\n"), std::string::npos);
+  }
+  void TearDown() override {
+    if (child_ > 0) {
+      test::WaitForExit(child_, 1);
+    }
+  }
+  int Finish() {
+    const int code = test::WaitForExit(child_);
+    child_ = -1;
+    return code;
+  }
+
+  test::PtyPair pty_;
+  pid_t child_ = -1;
+};
+
+TEST_F(SerialLineProcessTest, RawModeKeepsTheSpeedAndIsRestored) {
+  const termios open = pty_.SlaveSettings();
+  EXPECT_EQ(open.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(open.c_oflag & OPOST, 0u);
+  EXPECT_EQ(cfgetospeed(&open), static_cast<speed_t>(B2400));
+  WriteAll(pty_.Master(), "\r\n\x11");
+  EXPECT_EQ(ReadUntil(pty_.Master(), "11 "), "0D 0A 11 ");
+  WriteAll(pty_.Master(), "q");
+  EXPECT_EQ(ReadUntil(pty_.Master(), "BYE\xFF"), "BYE\xFF");
+  EXPECT_EQ(Finish(), 0);
+  const termios closed = pty_.SlaveSettings();
+  EXPECT_NE(closed.c_lflag & ICANON, 0u);
+  EXPECT_EQ(cfgetospeed(&closed), static_cast<speed_t>(B2400));
+}
+
+TEST_F(SerialLineProcessTest, HangUpIsCarrierLoss) {
+  pty_.CloseMaster();
+  pty_.CloseSlave();
+  EXPECT_EQ(Finish(), 10);
+}
+
+TEST(SerialLine, OpensOnlyATerminalDevice) {
+  FakeClock clock;
+  test::ScratchDir scratch;
+  EXPECT_FALSE(MakeSerialLine(clock, scratch.Write("not-a-port", "x"))->Open());
+  EXPECT_FALSE(MakeSerialLine(clock, scratch / "missing")->Open());
+  EXPECT_FALSE(MakeSerialLine(clock, "")->Open());
+}
+
+TEST(SerialLine, OpenedDeviceIsGivenBackAtClose) {
+  FakeClock clock;
+  test::PtyPair pty;
+  const auto line = MakeSerialLine(clock, pty.SlavePath());
+  ASSERT_TRUE(line->Open());
+  const int descriptor = line->PollDescriptor();
+  ASSERT_GE(descriptor, 0);
+  line->Transmit("AT\r");
+  line->Close();
+  EXPECT_EQ(ReadUntil(pty.Master(), "AT\r"), "AT\r") << "gathered output is written at close";
+  EXPECT_LT(fcntl(descriptor, F_GETFD), 0) << "the device is closed";
+}
+
+}  // namespace
+}  // namespace zvk::platform
