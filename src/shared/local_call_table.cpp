@@ -1,0 +1,110 @@
+#include "shared/local_call_table.h"
+
+#include <string>
+#include <utility>
+
+#include "shared/io_error.h"
+
+namespace zvk {
+
+namespace {
+
+// DOS errors 2, 3 and 5 keep their numbers as runtime errors; anything else is
+// the runtime's disk read or write error.
+int RuntimeErrorOf(platform::DosError error, int otherwise) {
+  switch (error) {
+    case platform::dos::kFileNotFound:
+    case platform::dos::kPathNotFound:
+    case platform::dos::kAccessDenied:
+      return error;
+    default:
+      return otherwise;
+  }
+}
+
+}  // namespace
+
+LocalCallTable LocalCallTable::Open(const platform::FileSystem& fileSystem,
+                                    std::string_view dosPath, platform::Access access) {
+  platform::File file;
+  std::string name(dosPath);
+  const platform::DosError opened =
+      fileSystem.Open(name, access, platform::Disposition::kOpenExisting, file);
+  if (opened != platform::dos::kOk) {
+    throw IoError(name, RuntimeErrorOf(opened, runtime_error::kDiskReadError),
+                  "cannot open " + platform::DosErrorText(opened));
+  }
+  return LocalCallTable(std::move(name), std::move(file));
+}
+
+LocalCallTable LocalCallTable::Create(const platform::FileSystem& fileSystem,
+                                      std::string_view dosPath) {
+  platform::File file;
+  std::string name(dosPath);
+  const platform::DosError opened = fileSystem.Open(name, platform::Access::kReadWrite,
+                                                    platform::Disposition::kCreateOrTruncate, file);
+  if (opened != platform::dos::kOk) {
+    throw IoError(name, RuntimeErrorOf(opened, runtime_error::kDiskWriteError),
+                  "cannot create " + platform::DosErrorText(opened));
+  }
+  return LocalCallTable(std::move(name), std::move(file));
+}
+
+std::uint64_t LocalCallTable::Count() const {
+  std::uint64_t size = 0;
+  const platform::DosError result = file_.Size(size);
+  if (result != platform::dos::kOk) {
+    Fail(result, runtime_error::kDiskReadError, "cannot read the size of");
+  }
+  return size / kRecordSize;
+}
+
+LocalCallEntry LocalCallTable::Read(std::uint64_t index) {
+  LocalCallEntry entry;
+  platform::DosError result = file_.Seek(index * kRecordSize);
+  std::size_t got = 0;
+  if (result == platform::dos::kOk) {
+    result = file_.Read(entry.Data().data(), kRecordSize, got);
+  }
+  if (result != platform::dos::kOk) {
+    Fail(result, runtime_error::kDiskReadError, "cannot read");
+  }
+  if (got != kRecordSize) {
+    throw IoError(name_, runtime_error::kDiskReadError,
+                  "record " + std::to_string(index) + " missing");
+  }
+  return entry;
+}
+
+void LocalCallTable::Update(std::uint64_t index, const LocalCallEntry& entry) {
+  platform::DosError result = file_.Seek(index * kRecordSize);
+  if (result == platform::dos::kOk) {
+    result = file_.Write(entry.Data().data(), kRecordSize);
+  }
+  if (result != platform::dos::kOk) {
+    Fail(result, runtime_error::kDiskWriteError, "cannot write");
+  }
+}
+
+void LocalCallTable::Append(const LocalCallEntry& entry) {
+  Update(Count(), entry);
+}
+
+void LocalCallTable::Fail(platform::DosError error, int otherwise, const char* what) const {
+  throw IoError(name_, RuntimeErrorOf(error, otherwise),
+                std::string(what) + " " + platform::DosErrorText(error));
+}
+
+std::vector<LocalCallEntry> ReadLocalCallEntries(const platform::FileSystem& fileSystem,
+                                                 std::string_view dosPath) {
+  LocalCallTable table = LocalCallTable::Open(fileSystem, dosPath, platform::Access::kRead);
+  std::vector<LocalCallEntry> entries;
+  const std::uint64_t count = table.Count();
+  entries.reserve(count);
+  for (std::uint64_t index = 0; index < count; ++index) {
+    entries.push_back(table.Read(index));
+  }
+  return entries;
+}
+
+}  // namespace zvk
