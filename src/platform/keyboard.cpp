@@ -305,6 +305,12 @@ void Keyboard::Decode(bool settleIncomplete) {
       used += parse.length;
       continue;
     }
+    if (c == 0) {
+      // Ctrl-@ would read as the prefix of an extended key and swallow the
+      // next key; the programs have no use for it.
+      ++used;
+      continue;
+    }
     if (c != kKeyEscape) {
       // The terminal's Backspace key sends DEL; the PC's sent BS.
       keys_.push_back(c == kDel ? kBackspace : c);

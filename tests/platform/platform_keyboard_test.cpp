@@ -23,7 +23,7 @@ std::vector<int> DrainKeys(Keyboard& keyboard) {
 
 TEST(KeyboardTest, TerminalSequencesBecomePcKeys) {
   struct Case {
-    const char* bytes;
+    std::string bytes;
     std::vector<int> keys;
   };
   const Case cases[] = {
@@ -31,6 +31,8 @@ TEST(KeyboardTest, TerminalSequencesBecomePcKeys) {
       {"aZ1 \r", {'a', 'Z', '1', ' ', 0x0D}},
       {"\x7f\x08", {0x08, 0x08}},
       {"\x03\x1a", {0x03, 0x1A}},
+      // A NUL (Ctrl-@) is dropped: it would pass for an extended key's prefix.
+      {std::string("a\0b", 3), {'a', 'b'}},
       // Cursor keys in normal (CSI) and application (SS3) mode, with modifiers.
       {"\x1b[A\x1b[B\x1b[C\x1b[D", {0, 'H', 0, 'P', 0, 'M', 0, 'K'}},
       {"\x1bOA\x1bOB\x1bOC\x1bOD", {0, 'H', 0, 'P', 0, 'M', 0, 'K'}},
@@ -54,7 +56,7 @@ TEST(KeyboardTest, TerminalSequencesBecomePcKeys) {
       {"\xc3\xa9\xe2\x96\x91\xe2\x82\xac\xc2\xa3", {0x82, 0xB0, 0x9C}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
     FakeClock clock;
     Keyboard keyboard(clock, -1);
     keyboard.Feed(c.bytes);
