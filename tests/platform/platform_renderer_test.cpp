@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/cp437.h"
