@@ -1,0 +1,199 @@
+#include "door/external_program.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/process.h"
+#include "shared/text_helpers.h"
+
+namespace zvk {
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::vector<std::string> SplitArguments(std::string_view text) {
+  std::vector<std::string> arguments;
+  std::string current;
+  bool inArgument = false;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      inArgument = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inArgument) {
+        arguments.push_back(current);
+        current.clear();
+        inArgument = false;
+      }
+    } else {
+      current += c;
+      inArgument = true;
+    }
+  }
+  if (inArgument) {
+    arguments.push_back(current);
+  }
+  return arguments;
+}
+
+bool IsExecutableFile(const std::string& hostPath) {
+  struct stat status {};
+  return ::stat(hostPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(hostPath.c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> Candidates(const std::string& name) {
+  const std::size_t lastSeparator = name.find_last_of("/\\");
+  const std::size_t dot = name.rfind('.');
+  const bool hasExtension =
+      dot != std::string::npos && (lastSeparator == std::string::npos || dot > lastSeparator);
+  if (hasExtension) {
+    return {name, name.substr(0, dot)};
+  }
+  return {name, name + ".COM", name + ".EXE"};
+}
+
+std::vector<std::string> PathDirectories(const platform::Environment& environment) {
+  std::vector<std::string> directories;
+  const std::string path = GetEnvValue(environment, "PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = path.find(':', start);
+    const std::string entry =
+        path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!entry.empty()) {
+      directories.push_back(entry.back() == '/' ? entry : entry + "/");
+    }
+    if (end == std::string::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  return directories;
+}
+
+}  // namespace
+
+std::string GetEnvValue(const platform::Environment& environment, std::string_view name) {
+  return environment.Get(name).value_or(std::string());
+}
+
+std::string ExpandCommandCodes(std::string_view command, const ExternalCodes& codes,
+                               const platform::Environment& environment) {
+  // One pass over the command: an inserted value is never scanned again, so a
+  // value that holds a code stays as it is.
+  std::string text;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char code = i + 1 < command.size() && command[i] == '*' ? command[i + 1] : '\0';
+    switch (code) {
+      case 'C':
+        text += GetEnvValue(environment, "COMSPEC");
+        break;
+      case 'N':
+        text += IntToStr(codes.nodeNumber);
+        break;
+      case 'B':
+        text += IntToStr(codes.lineRate);
+        break;
+      case 'P':
+        text += IntToStr(codes.linePort);
+        break;
+      case 'T':
+        text += IntToStr(codes.minutesLeft);
+        break;
+      case 'M':
+      case 'S':
+      case 'A':
+      case 'V':
+        break;
+      default:
+        text += command[i];
+        continue;
+    }
+    ++i;
+  }
+  const std::size_t end = text.find_last_not_of(' ');
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+ExternalCommand SplitCommand(std::string_view expanded) {
+  const std::string upper = UpperCase(expanded);
+  std::size_t programEnd = upper.find(".COM");
+  if (programEnd == std::string::npos) {
+    programEnd = upper.find(".EXE");
+  }
+  if (programEnd != std::string::npos) {
+    programEnd += 4;
+  } else {
+    const std::size_t start = expanded.find_first_not_of(' ');
+    programEnd = start == std::string_view::npos ? expanded.size() : expanded.find(' ', start);
+    if (programEnd == std::string_view::npos) {
+      programEnd = expanded.size();
+    }
+  }
+  return {Trim(expanded.substr(0, programEnd)), SplitArguments(expanded.substr(programEnd))};
+}
+
+std::optional<std::string> FindProgram(std::string name, const platform::Environment& environment,
+                                       const platform::FileSystem& fileSystem) {
+  if (name.empty()) {
+    name = GetEnvValue(environment, "COMSPEC");
+    if (name.empty()) {
+      return std::nullopt;
+    }
+  }
+  if (name.back() == '.') {
+    name.pop_back();
+  }
+  const std::vector<std::string> candidates = Candidates(name);
+  const bool hasDirectory = name.find_first_of("/\\") != std::string::npos;
+  std::vector<std::string> directories{hasDirectory ? "" : "./"};
+  if (!hasDirectory) {
+    for (const std::string& directory : PathDirectories(environment)) {
+      directories.push_back(directory);
+    }
+  }
+  for (const std::string& directory : directories) {
+    for (const std::string& candidate : candidates) {
+      const std::string hostPath = fileSystem.HostPath(directory + candidate);
+      if (IsExecutableFile(hostPath)) {
+        return hostPath;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+ExternalResult RunExternal(std::string_view command, const ExternalCodes& codes,
+                           const platform::Environment& environment,
+                           const platform::FileSystem& fileSystem, const std::vector<int>& inherit,
+                           const ChildHandOver& handOver) {
+  const ExternalCommand split = SplitCommand(ExpandCommandCodes(command, codes, environment));
+  const std::optional<std::string> program = FindProgram(split.program, environment, fileSystem);
+  if (!program) {
+    return ExternalResult::kNotFound;
+  }
+  if (handOver.beforeChild) {
+    handOver.beforeChild();
+  }
+  platform::ChildProcess child;
+  const platform::DosError started = child.Start(*program, split.arguments, environment, inherit);
+  if (started == platform::dos::kOk) {
+    child.Wait();
+  }
+  if (handOver.afterChild) {
+    handOver.afterChild();
+  }
+  return started == platform::dos::kOk ? ExternalResult::kRan : ExternalResult::kNotStarted;
+}
+
+}  // namespace zvk
