@@ -1,0 +1,103 @@
+#include "door/verify/dos_text_lines.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/file.h"
+#include "shared/io_error.h"
+
+namespace zvk {
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kEndOfText = 0x1A;  // Ctrl-Z
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+bool IsSpecial(std::uint8_t byte) {
+  return byte == kCr || byte == kLf || byte == kEndOfText;
+}
+
+int RuntimeErrorOf(platform::DosError error) {
+  return error <= platform::dos::kAccessDenied ? error : runtime_error::kDiskReadError;
+}
+
+}  // namespace
+
+DosLineSplitter::DosLineSplitter(std::size_t capacity) : capacity_(capacity) {
+  line_.reserve(capacity);
+}
+
+bool DosLineSplitter::Feed(std::span<const std::uint8_t> block, const LineVisitor& visitor) {
+  auto at = block.begin();
+  while (!ended_ && at != block.end()) {
+    const auto special = std::find_if(at, block.end(), IsSpecial);
+    if (special != at) {
+      const std::size_t room = capacity_ - line_.size();
+      const auto kept = std::min<std::size_t>(room, static_cast<std::size_t>(special - at));
+      line_.append(reinterpret_cast<const char*>(&*at), kept);
+      lineStarted_ = true;
+      afterCr_ = false;
+      at = special;
+      continue;
+    }
+    const std::uint8_t byte = *at++;
+    if (byte == kEndOfText) {
+      if (lineStarted_) {
+        EndLine(visitor);
+      }
+      ended_ = true;
+    } else if (byte == kLf && afterCr_) {
+      afterCr_ = false;
+    } else {
+      afterCr_ = byte == kCr;
+      EndLine(visitor);
+    }
+  }
+  return ended_;
+}
+
+bool DosLineSplitter::Finish(const LineVisitor& visitor) {
+  if (!ended_ && lineStarted_) {
+    EndLine(visitor);
+  }
+  return ended_;
+}
+
+bool DosLineSplitter::EndLine(const LineVisitor& visitor) {
+  const bool stop = visitor(line_);
+  line_.clear();
+  lineStarted_ = false;
+  ended_ = ended_ || stop;
+  return stop;
+}
+
+void ReadDosTextLines(const platform::FileSystem& fileSystem, std::string_view dosPath,
+                      std::size_t capacity, const LineVisitor& visitor) {
+  const std::string name(dosPath);
+  platform::File file;
+  const platform::DosError opened =
+      fileSystem.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
+  if (opened != platform::dos::kOk) {
+    throw IoError(name, RuntimeErrorOf(opened), "cannot open " + platform::DosErrorText(opened));
+  }
+  DosLineSplitter splitter(capacity);
+  std::vector<std::uint8_t> block(kBlockSize);
+  for (;;) {
+    std::size_t got = 0;
+    const platform::DosError read = file.Read(block.data(), block.size(), got);
+    if (read != platform::dos::kOk) {
+      throw IoError(name, RuntimeErrorOf(read), "cannot read " + platform::DosErrorText(read));
+    }
+    if (got == 0) {
+      splitter.Finish(visitor);
+      return;
+    }
+    if (splitter.Feed(std::span(block).first(got), visitor)) {
+      return;
+    }
+  }
+}
+
+}  // namespace zvk

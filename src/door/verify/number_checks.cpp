@@ -1,0 +1,230 @@
+#include "door/verify/number_checks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "door/user_record.h"
+#include "door/verify/dos_text_lines.h"
+#include "platform/file.h"
+#include "shared/io_error.h"
+#include "shared/text_helpers.h"
+
+namespace zvk {
+
+namespace {
+
+constexpr std::size_t kNumberLength = 12;
+constexpr std::size_t kFirstHyphen = 3;  // 0-based: the 4th character
+constexpr std::size_t kSecondHyphen = 7;
+// The user file is read this many records at a time: one read per block keeps
+// the scan close to the speed of a plain sequential read, in a fixed buffer.
+constexpr std::size_t kUserRecordsPerRead = 64;
+// A DOS program appending to a text file looked for a Ctrl-Z in the file's
+// last 128 bytes and wrote over it.
+constexpr std::uint64_t kEndOfTextSearch = 128;
+constexpr char kEndOfText = 0x1A;
+constexpr std::string_view kLineEnd = "\r\n";
+
+int RuntimeErrorOf(platform::DosError error, int otherwise) {
+  return error <= platform::dos::kAccessDenied ? error : otherwise;
+}
+
+[[noreturn]] void Fail(const std::string& name, platform::DosError error, int otherwise,
+                       const char* what) {
+  throw IoError(name, RuntimeErrorOf(error, otherwise),
+                std::string(what) + " " + platform::DosErrorText(error));
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// name upper-cased equals upperName, which is upper-cased already.
+bool SameNameUpperCased(std::string_view name, std::string_view upperName) {
+  return name.size() == upperName.size() &&
+         std::equal(name.begin(), name.end(), upperName.begin(),
+                    [](char a, char b) { return UpperAscii(a) == b; });
+}
+
+// A stored number identifies the caller when it is not empty and equals one of
+// the caller's numbers.
+bool IsCallersNumber(std::string_view stored, const CallerNumbers& caller) {
+  return !stored.empty() && (stored == caller.dataPhone || stored == caller.voicePhone);
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// Cuts an existing text file at a Ctrl-Z in its last 128 bytes and returns its
+// new size.
+std::uint64_t CutAtEndOfText(platform::File& file, const std::string& name) {
+  std::uint64_t size = 0;
+  platform::DosError result = file.Size(size);
+  const std::uint64_t tailStart = size - std::min(size, kEndOfTextSearch);
+  std::string tail(size - tailStart, '\0');
+  std::size_t got = 0;
+  if (result == platform::dos::kOk) {
+    result = file.Seek(tailStart);
+  }
+  if (result == platform::dos::kOk) {
+    result = file.Read(tail.data(), tail.size(), got);
+  }
+  if (result != platform::dos::kOk) {
+    Fail(name, result, runtime_error::kDiskReadError, "cannot read");
+  }
+  const std::size_t endOfText = tail.find(kEndOfText);
+  if (endOfText == std::string::npos) {
+    return size;
+  }
+  const std::uint64_t cut = tailStart + endOfText;
+  result = file.Truncate(cut);
+  if (result != platform::dos::kOk) {
+    Fail(name, result, runtime_error::kDiskWriteError, "cannot write");
+  }
+  return cut;
+}
+
+bool EndsWithLineEnd(platform::File& file, const std::string& name, std::uint64_t size) {
+  if (size == 0) {
+    return true;
+  }
+  char last = 0;
+  std::size_t got = 0;
+  platform::DosError result = file.Seek(size - 1);
+  if (result == platform::dos::kOk) {
+    result = file.Read(&last, 1, got);
+  }
+  if (result != platform::dos::kOk) {
+    Fail(name, result, runtime_error::kDiskReadError, "cannot read");
+  }
+  return last == '\r' || last == '\n';
+}
+
+std::string NumberLogEntry(const CallerNumbers& caller) {
+  std::string entry(caller.callerName);
+  if (entry.size() < kLoggedNameWidth) {
+    entry.append(kLoggedNameWidth - entry.size(), ' ');
+  }
+  entry += caller.voicePhone;
+  entry += kLineEnd;
+  entry.append(kLoggedNameWidth, ' ');
+  entry += caller.dataPhone;
+  entry += kLineEnd;
+  return entry;
+}
+
+}  // namespace
+
+bool NumberFormatOk(std::string_view number) {
+  return number.size() == kNumberLength && number[kFirstHyphen] == '-' &&
+         number[kSecondHyphen] == '-';
+}
+
+std::string_view SegmentOfLine(std::string_view line) {
+  return TrimSpaces(line);
+}
+
+std::optional<std::string> FindBadSegment(const platform::FileSystem& fileSystem,
+                                          const NumberFiles& files, const CallerNumbers& caller) {
+  std::optional<std::string> found;
+  ReadDosTextLines(
+      fileSystem, files.BadSegmentFile(), kNumberFileLineCapacity, [&](std::string_view line) {
+        const std::string_view segment = SegmentOfLine(line);
+        if (segment.empty() ||
+            !(Contains(caller.dataPhone, segment) || Contains(caller.voicePhone, segment))) {
+          return false;
+        }
+        found.emplace(segment);
+        return true;
+      });
+  return found;
+}
+
+std::string_view LoggedNumberOfLine(std::string_view line) {
+  return TrimSpaces(line.substr(std::min(line.size(), kLoggedNumberColumn - 1)));
+}
+
+std::optional<std::string> FindLoggedNumber(const platform::FileSystem& fileSystem,
+                                            const NumberFiles& files, const CallerNumbers& caller) {
+  std::optional<std::string> found;
+  ReadDosTextLines(fileSystem, files.NumberLogFile(), kNumberFileLineCapacity,
+                   [&](std::string_view line) {
+                     const std::string_view number = LoggedNumberOfLine(line);
+                     if (!IsCallersNumber(number, caller)) {
+                       return false;
+                     }
+                     found.emplace(number);
+                     return true;
+                   });
+  return found;
+}
+
+std::optional<std::string> FindNumberOwner(const platform::FileSystem& fileSystem,
+                                           const NumberFiles& files, const CallerNumbers& caller) {
+  const std::string name = files.UserFile();
+  platform::File file;
+  const platform::DosError opened =
+      fileSystem.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
+  if (opened != platform::dos::kOk) {
+    Fail(name, opened, runtime_error::kDiskReadError, "cannot open");
+  }
+  const std::string callerUpper = UpperCase(caller.callerName);
+  std::vector<std::uint8_t> block(kUserRecordsPerRead * UserRecord::kSize);
+  for (;;) {
+    std::size_t got = 0;
+    const platform::DosError read = file.Read(block.data(), block.size(), got);
+    if (read != platform::dos::kOk) {
+      Fail(name, read, runtime_error::kDiskReadError, "cannot read");
+    }
+    const std::span<const std::uint8_t> records(block.data(), got);
+    for (std::size_t at = 0; at + UserRecord::kSize <= got; at += UserRecord::kSize) {
+      const ConstUserView user(ConstByteView(records.subspan(at, UserRecord::kSize)));
+      if (SameNameUpperCased(user.UserName(), callerUpper)) {
+        continue;
+      }
+      if (IsCallersNumber(user.UserDataPhone(), caller) ||
+          IsCallersNumber(user.UserVoicePhone(), caller)) {
+        return std::string(user.UserName());
+      }
+    }
+    if (got < block.size()) {
+      return std::nullopt;
+    }
+  }
+}
+
+void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& files,
+                     const CallerNumbers& caller) {
+  const std::string name = files.NumberLogFile();
+  platform::File file;
+  const platform::DosError opened = fileSystem.Open(name, platform::Access::kReadWrite,
+                                                    platform::Disposition::kOpenOrCreate, file);
+  if (opened != platform::dos::kOk) {
+    Fail(name, opened, runtime_error::kDiskWriteError, "cannot open");
+  }
+  const std::uint64_t size = CutAtEndOfText(file, name);
+  std::string text = EndsWithLineEnd(file, name, size) ? std::string() : std::string(kLineEnd);
+  text += NumberLogEntry(caller);
+  // Both lines in one write, so entries of nodes appending at once do not
+  // interleave line by line.
+  platform::DosError result = file.Seek(size);
+  if (result == platform::dos::kOk) {
+    result = file.Write(text.data(), text.size());
+  }
+  if (result != platform::dos::kOk) {
+    Fail(name, result, runtime_error::kDiskWriteError, "cannot write");
+  }
+}
+
+}  // namespace zvk
