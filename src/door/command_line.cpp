@@ -1,8 +1,5 @@
 #include "door/command_line.h"
 
-#include <charconv>
-#include <cstdint>
-
 #include "shared/file_helpers.h"
 #include "shared/text_helpers.h"
 
@@ -14,18 +11,6 @@ constexpr std::size_t kParameterLength = 100;
 constexpr std::size_t kPathLength = 60;
 const char kProgramName[] = "Zarvik";
 const char kMidDot = '\xFA';
-
-// The rate is a 32-bit number: today's line rates exceed 32767 bit/s.
-int ReadRate(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) {
-    return 0;
-  }
-  text.remove_prefix(start);
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() ? value : 0;
-}
 
 std::string Cut(std::string_view text, std::size_t length) {
   return std::string(text.substr(0, length));
@@ -41,7 +26,7 @@ void ApplyOption(char option, std::string_view value, CallerValues& caller) {
       caller.minutesFromCommandLine = true;
       break;
     case 'B':
-      caller.lineRate = ReadRate(value);
+      caller.lineRate = StrToLong(value);
       caller.rateFromCommandLine = true;
       break;
     case 'P':

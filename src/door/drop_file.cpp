@@ -87,19 +87,6 @@ std::string Cut(std::string text, std::size_t length) {
   return text;
 }
 
-// Line rates above 32767 bit/s are common today, so the rate is read as a
-// 32-bit number; a text that is not a number gives 0 (no caller on a line).
-int ReadRate(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) {
-    return 0;
-  }
-  text.remove_prefix(start);
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && value > 0 ? value : 0;
-}
-
 char ToUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
@@ -158,7 +145,7 @@ void ApplyDropFile(const DropFile& dropFile, CallerValues& caller) {
   if (!caller.rateFromCommandLine) {
     const std::size_t space =
         dropFile.rateText.size() > 1 ? dropFile.rateText.find(' ', 1) : std::string::npos;
-    caller.lineRate = ReadRate(dropFile.rateText.substr(0, space));
+    caller.lineRate = StrToLong(dropFile.rateText.substr(0, space));
   }
   if (!caller.portFromCommandLine) {
     const std::string port = UpperCase(dropFile.portText);
