@@ -45,8 +45,11 @@ class Line : public InputSource {
   virtual LineStatus Status() = 0;
   // Raises or lowers DTR; lowering it drops the caller.
   virtual void SetDtr(bool raised) = 0;
-  // Writes everything gathered and returns when it has been sent.
+  // Writes everything gathered to the connection (done before every wait).
   virtual void Flush() = 0;
+  // Flush, then returns when the bytes have left the machine: a serial port's
+  // transmit buffer is empty.
+  virtual void Drain() = 0;
   // Discards every received byte not yet read.
   virtual void PurgeInput() = 0;
   // Discards gathered output not yet sent.

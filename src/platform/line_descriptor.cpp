@@ -98,6 +98,12 @@ void DescriptorLine::SetDtr(bool raised) {
 }
 
 void DescriptorLine::Flush() {
+  if (open_) {
+    WriteGathered();
+  }
+}
+
+void DescriptorLine::Drain() {
   if (!open_) {
     return;
   }

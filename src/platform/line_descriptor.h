@@ -29,6 +29,7 @@ class DescriptorLine : public Line {
   LineStatus Status() final;
   void SetDtr(bool raised) final;
   void Flush() final;
+  void Drain() final;
   void PurgeInput() final;
   void PurgeOutput() final;
   LineStatistics Statistics() const final { return statistics_; }

@@ -14,6 +14,7 @@ class NoLine final : public Line {
   LineStatus Status() override { return {}; }
   void SetDtr(bool /*raised*/) override {}
   void Flush() override {}
+  void Drain() override {}
   void PurgeInput() override {}
   void PurgeOutput() override {}
   bool InputReady() override { return false; }

@@ -1,0 +1,140 @@
+// Keys from both sides, line input, and the carrier and time checks that every
+// key wait makes.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+
+namespace zvk::console {
+namespace {
+
+constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kTab = 0x09;
+constexpr std::uint8_t kEnter = 0x0D;
+constexpr std::uint8_t kCtrlX = 0x18;
+constexpr std::uint8_t kCtrlY = 0x19;
+constexpr int kLongestLine = 80;
+constexpr int kTabWidth = 5;
+constexpr std::uint8_t kLightRed = 12;
+
+bool Printable(std::uint8_t key) {
+  return key >= 0x20 && key <= 0x7E;
+}
+
+std::uint8_t UpperCase(std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+}
+
+// Seconds as [-]HH:MM:SS, each part at least two digits.
+std::string TimeText(std::int32_t seconds) {
+  const long long magnitude = std::llabs(static_cast<long long>(seconds));
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld", seconds < 0 ? "-" : "",
+                magnitude / 3600, magnitude / 60 % 60, magnitude % 60);
+  return text;
+}
+
+}  // namespace
+
+bool Console::ConsoleKeyWaiting() {
+  return keyboard_.KeyPressed() || (Remote() && line_.Status().dataWaiting);
+}
+
+bool Console::ConsoleRemoteWaiting() {
+  return Remote() && line_.Status().dataWaiting;
+}
+
+bool Console::CarrierGone() {
+  return Remote() && !line_.Status().carrier;
+}
+
+std::uint8_t Console::ConsoleReadKey() {
+  if (NotOpened()) {
+    return 0;
+  }
+  while (true) {
+    int key = -1;
+    if (ConsoleKeyWaiting()) {
+      if (switches_.ConsoleLocalKeyboard && keyboard_.KeyPressed()) {
+        key = keyboard_.ReadKey();
+      } else if (Remote()) {
+        BeforeWait();
+        const int received = line_.Receive();
+        key = received == platform::Line::kNoCarrier ? -1 : received;
+      }
+    }
+    // Nothing read (not even an extended key's 0 prefix): wait a slice. Also
+    // when a local key waits that may not be taken, so that never spins.
+    if (key < 0) {
+      ConsoleIdle();
+    }
+    if (state_.ConsoleTimeLeft <= 0) {
+      TimeLimitExceeded();
+    }
+    if (CarrierGone()) {
+      onCarrierLost_();
+    }
+    if (key > 0) {
+      return static_cast<std::uint8_t>(key);
+    }
+  }
+}
+
+void Console::TimeLimitExceeded() {
+  ConsoleSetColor(kLightRed);
+  ConsoleWriteLn(TimeText(state_.ConsoleTimeLeft), 1);
+  ConsoleWriteLn("\r\n* Daily time limit has been exceeded!", 1);
+  ConsoleExit();
+}
+
+std::string Console::ConsoleReadLine(int maximum, bool upperCase) {
+  if (NotOpened()) {
+    return {};
+  }
+  const std::size_t limit = static_cast<std::size_t>(std::clamp(maximum, 0, kLongestLine));
+  std::string line;
+  while (true) {
+    std::uint8_t key = ConsoleReadKey();
+    if (upperCase) {
+      key = UpperCase(key);
+    }
+    const bool full = line.size() >= limit;
+    if (key == kEnter) {
+      return line;
+    }
+    if (key == kBackspace) {
+      if (!line.empty()) {
+        ConsoleBackspace(1);
+        line.pop_back();
+      }
+    } else if (key == kCtrlX) {
+      ConsoleBackspace(static_cast<int>(line.size()));
+      line.clear();
+    } else if (key == kCtrlY) {
+      // The last word goes, and the space before it, each with a backspace so
+      // that the screen keeps showing exactly the line.
+      while (!line.empty() && line.back() != ' ') {
+        ConsoleBackspace(1);
+        line.pop_back();
+      }
+      if (!line.empty()) {
+        ConsoleBackspace(1);
+        line.pop_back();
+      }
+    } else if (full) {
+      continue;
+    } else if (key == kTab) {
+      const std::string spaces(std::min<std::size_t>(limit - line.size(), kTabWidth), ' ');
+      ConsoleWrite(spaces);
+      line += spaces;
+    } else if (Printable(key)) {
+      const char echo =
+          static_cast<char>(switches_.ConsoleEchoChar != 0 ? switches_.ConsoleEchoChar : key);
+      ConsoleWrite(std::string_view(&echo, 1));
+      line.push_back(static_cast<char>(key));
+    }
+  }
+}
+
+}  // namespace zvk::console

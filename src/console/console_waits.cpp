@@ -1,0 +1,80 @@
+// Waits. On DOS every wait loop gave its time slice back to a multitasker; here
+// a wait blocks on the clock, watching the keyboard and the caller's line, so a
+// waiting door uses no processor time. Output gathered for the caller is sent,
+// and the SysOp's view refreshed, before each wait.
+#include <algorithm>
+#include <vector>
+
+#include "console/console.h"
+
+namespace zvk::console {
+
+void Console::DetectMultitasker() {
+  state_.WaitMultitasker = 0;
+}
+
+void Console::BeforeWait() {
+  if (Remote()) {
+    line_.Flush();
+  }
+  if (beforeWait_) {
+    beforeWait_();
+  }
+}
+
+void Console::WaitOn(bool keyboard, bool line, platform::Millis timeout) {
+  BeforeWait();
+  std::vector<platform::InputSource*> sources;
+  if (keyboard) {
+    sources.push_back(&keyboard_);
+  }
+  if (line && Remote()) {
+    sources.push_back(&line_);
+  }
+  clock_.WaitForInput(sources, timeout);
+}
+
+void Console::Pause(platform::Millis milliseconds) {
+  WaitOn(false, false, milliseconds);
+}
+
+void Console::ReleaseSlice() {
+  WaitOn(true, true, kSliceMillis);
+}
+
+void Console::ConsoleIdle() {
+  WaitOn(switches_.ConsoleLocalKeyboard, true, kSliceMillis);
+}
+
+void Console::WaitSeconds(int n) {
+  int last = clock_.Now().second;
+  while (n > 0) {
+    const platform::LocalTime now = clock_.Now();
+    if (now.second != last) {
+      last = now.second;
+      --n;
+      continue;
+    }
+    // Sleep until just past the next change of the seconds value.
+    Pause(std::max<platform::Millis>(1000 - now.hundredths * 10, 10));
+  }
+}
+
+bool Console::KeyArrivedFor(bool local, bool remote) {
+  return (local && keyboard_.KeyPressed()) || (remote && (ConsoleKeyWaiting() || CarrierGone()));
+}
+
+// A slice ends as soon as a key arrives, so looking after every slice sees
+// the first key at once; the look also catches a carrier that cannot be
+// polled (a serial port's carrier-detect line).
+std::uint8_t Console::WaitKey(bool local, bool remote) {
+  while (!KeyArrivedFor(local, remote)) {
+    WaitOn(local || remote, remote, kSliceMillis);
+  }
+  if (local && keyboard_.KeyPressed()) {
+    return keyboard_.ReadKey();
+  }
+  return ConsoleReadKey();
+}
+
+}  // namespace zvk::console
