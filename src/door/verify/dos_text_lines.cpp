@@ -15,8 +15,16 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kEndOfText = 0x1A;  // Ctrl-Z
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-bool IsSpecial(std::uint8_t byte) {
-  return byte == kCr || byte == kLf || byte == kEndOfText;
+// The first CR, LF or Ctrl-Z in [from, end), or end. Every byte above Ctrl-Z
+// is ordinary, which keeps the common path one comparison per byte.
+const std::uint8_t* NextSpecial(const std::uint8_t* from, const std::uint8_t* end) {
+  for (; from != end; ++from) {
+    const std::uint8_t byte = *from;
+    if (byte <= kEndOfText && (byte == kLf || byte == kCr || byte == kEndOfText)) {
+      return from;
+    }
+  }
+  return end;
 }
 
 int RuntimeErrorOf(platform::DosError error) {
@@ -30,13 +38,14 @@ DosLineSplitter::DosLineSplitter(std::size_t capacity) : capacity_(capacity) {
 }
 
 bool DosLineSplitter::Feed(std::span<const std::uint8_t> block, const LineVisitor& visitor) {
-  auto at = block.begin();
-  while (!ended_ && at != block.end()) {
-    const auto special = std::find_if(at, block.end(), IsSpecial);
+  const std::uint8_t* at = block.data();
+  const std::uint8_t* const end = at + block.size();
+  while (!ended_ && at != end) {
+    const std::uint8_t* const special = NextSpecial(at, end);
     if (special != at) {
       const std::size_t room = capacity_ - line_.size();
       const auto kept = std::min<std::size_t>(room, static_cast<std::size_t>(special - at));
-      line_.append(reinterpret_cast<const char*>(&*at), kept);
+      line_.append(reinterpret_cast<const char*>(at), kept);
       lineStarted_ = true;
       afterCr_ = false;
       at = special;
