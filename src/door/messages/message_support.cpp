@@ -40,8 +40,12 @@ void RecordFile::Bind(std::string dosName, std::size_t size) {
 }
 
 DosError ResetShared(const platform::FileSystem& files, RecordFile& file, Access access) {
-  return RetryWhileDenied(
-      [&] { return files.Open(file.name, access, Disposition::kOpenExisting, file.file); });
+  return OpenShared(files, file, access, Disposition::kOpenExisting);
+}
+
+DosError OpenShared(const platform::FileSystem& files, RecordFile& file, Access access,
+                    Disposition disposition) {
+  return RetryWhileDenied([&] { return files.Open(file.name, access, disposition, file.file); });
 }
 
 DosError ReadShared(RecordFile& file, void* buffer, std::size_t records, std::size_t& recordsRead) {

@@ -37,6 +37,9 @@ struct RecordFile {
 
 // Opens the existing file for access; repeated while the result is 5.
 DosError ResetShared(const platform::FileSystem& files, RecordFile& file, platform::Access access);
+// The same retry rule for the other ways of opening.
+DosError OpenShared(const platform::FileSystem& files, RecordFile& file, platform::Access access,
+                    platform::Disposition disposition);
 // Reads up to records records at the current position; repeated while 5.
 DosError ReadShared(RecordFile& file, void* buffer, std::size_t records, std::size_t& recordsRead);
 // Writes records records at the current position; repeated while 5.

@@ -26,6 +26,8 @@ class ScratchDirectory {
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 bool PathExists(const std::string& path);
+// The size of the file, -1 when it is missing.
+std::int64_t FileSize(const std::string& path);
 std::vector<std::string> ListNames(const std::string& directory);
 
 }  // namespace zvk::testing

@@ -1,0 +1,522 @@
+#include "door/messages/jam_area.h"
+
+#include "door/messages/packed_time.h"
+#include "shared/dates.h"
+
+namespace zvk {
+namespace dos = platform::dos;
+using jam::FixedHeader;
+using platform::Access;
+using platform::Disposition;
+
+namespace {
+
+constexpr std::size_t kMaxBasePath = 124;
+constexpr std::size_t kMaxName = 65;
+constexpr std::size_t kMaxSubject = 100;
+constexpr std::size_t kMaxPid = 40;
+constexpr std::size_t kMaxMsgId = 100;
+constexpr std::size_t kCopyBlock = 4001;
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kKludgeMark = '\x01';
+
+DosError FirstError(DosError first, DosError next) {
+  return first != dos::kOk ? first : next;
+}
+
+// Characters from position on, none when the text is shorter.
+std::string_view From(std::string_view text, std::size_t position) {
+  return position < text.size() ? text.substr(position) : std::string_view();
+}
+
+std::string_view Slice(std::string_view text, std::size_t position, std::size_t length) {
+  return From(text, position).substr(0, length);
+}
+
+std::string Cut(std::string_view text, std::size_t length) {
+  return std::string(text.substr(0, length));
+}
+
+// A kludge's value: colons in front, then blanks at both ends removed.
+std::string KludgeValue(std::string_view text) {
+  return StripBoth(StripLeading(text, ':'), ' ');
+}
+
+void AppendU16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+  bytes.push_back(static_cast<std::uint8_t>(value));
+  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
+std::uint32_t ReadU32(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+}  // namespace
+
+JamArea::JamArea(const MessageBaseServices& services) : services_(services) {
+  subfields_.reserve(kMaxSubfields);
+  StartNewMessage();
+}
+
+JamArea::~JamArea() {
+  CloseArea();
+}
+
+void JamArea::SetAreaPath(std::string_view path) {
+  basePath_ = Cut(path, kMaxBasePath);
+}
+
+DosError JamArea::OpenArea() {
+  lockDepth_ = 0;
+  headerFile_.Bind(basePath_ + ".JHR", 1);
+  textFile_.Bind(basePath_ + ".JDT", 1);
+  indexFile_.Bind(basePath_ + ".JDX", jam::kIndexSize);
+  DosError result = ResetShared(services_.files, headerFile_, Access::kReadWrite);
+  if (result == dos::kOk) {
+    result = ReadBaseHeader();
+  }
+  if (result == dos::kOk) {
+    result = ResetShared(services_.files, textFile_, Access::kReadWrite);
+  }
+  if (result == dos::kOk) {
+    result = ResetShared(services_.files, indexFile_, Access::kReadWrite);
+  }
+  open_ = result == dos::kOk;
+  if (!open_) {
+    CloseFiles();
+  }
+  return result;
+}
+
+DosError JamArea::ReadBaseHeader() {
+  std::size_t read = 0;
+  DosError result = headerFile_.file.Seek(0);
+  if (result == dos::kOk) {
+    result = ReadShared(headerFile_, baseHeader_.Data().data(), jam::kBaseHeaderSize, read);
+  }
+  if (result == dos::kOk && read != jam::kBaseHeaderSize) {
+    result = dos::kReadFault;  // too short for a JAM base
+  }
+  return result;
+}
+
+void JamArea::CloseFiles() {
+  headerFile_.file.Close();
+  textFile_.file.Close();
+  indexFile_.file.Close();
+}
+
+DosError JamArea::CloseArea() {
+  DiscardSpill();
+  if (!open_) {
+    return dos::kOk;
+  }
+  DosError result = dos::kOk;
+  if (lockDepth_ > 0) {
+    lockDepth_ = 1;
+    result = ReleaseLock();
+  }
+  CloseFiles();
+  open_ = false;
+  return result;
+}
+
+bool JamArea::LockArea() {
+  if (!open_) {
+    return false;
+  }
+  if (lockDepth_ == 0) {
+    if (LockRegionRetry(headerFile_.file, jam::kLockOffset, jam::kLockLength, services_.clock) !=
+        dos::kOk) {
+      return false;
+    }
+    if (ReadBaseHeader() != dos::kOk) {
+      UnlockRegion(headerFile_.file, jam::kLockOffset, jam::kLockLength);
+      return false;
+    }
+  }
+  ++lockDepth_;
+  return true;
+}
+
+bool JamArea::UnlockArea() {
+  return ReleaseLock() == dos::kOk;
+}
+
+// Only the outermost unlock writes the base header back and releases the file.
+DosError JamArea::ReleaseLock() {
+  if (lockDepth_ == 0) {
+    return dos::kOk;
+  }
+  if (--lockDepth_ > 0) {
+    return dos::kOk;
+  }
+  DosError result = headerFile_.file.Seek(0);
+  if (result == dos::kOk) {
+    result = WriteShared(headerFile_, baseHeader_.Data().data(), jam::kBaseHeaderSize);
+  }
+  const DosError unlocked = UnlockRegion(headerFile_.file, jam::kLockOffset, jam::kLockLength);
+  return FirstError(result, unlocked);
+}
+
+void JamArea::StartNewMessage() {
+  DiscardSpill();
+  textLength_ = 0;
+  spillBase_ = 0;
+  spillResult_ = dos::kOk;
+  lineOpen_ = false;
+  header_ = FixedHeader();
+  header_.SetU32(FixedHeader::kMsgIdCrc, jam::kNoCrc);
+  header_.SetU32(FixedHeader::kReplyCrc, jam::kNoCrc);
+  header_.SetU32(FixedHeader::kPasswordCrc, jam::kNoCrc);
+  subfields_.clear();
+  from_.clear();
+  to_.clear();
+  subject_.clear();
+  destination_ = {};
+  origin_ = {};
+  const std::uint32_t now = NowPacked(services_.clock);
+  date_ = FormatPackedDate(now);
+  time_ = FormatPackedTime(now).substr(0, 5);
+}
+
+void JamArea::SetFrom(std::string_view name) {
+  from_ = Cut(name, kMaxName);
+}
+void JamArea::SetTo(std::string_view name) {
+  to_ = Cut(name, kMaxName);
+}
+void JamArea::SetSubject(std::string_view subject) {
+  subject_ = Cut(subject, kMaxSubject);
+}
+void JamArea::SetDate(std::string_view date) {
+  date_ = Cut(date, 8);
+}
+void JamArea::SetTime(std::string_view time) {
+  time_ = Cut(time, 5);
+}
+
+void JamArea::SetAttribute(std::uint32_t bit, bool on) {
+  const std::uint32_t attributes = header_.Attribute();
+  header_.SetAttribute(on ? attributes | bit : attributes & ~bit);
+}
+
+void JamArea::SetLocal(bool on) {
+  SetAttribute(jam::attribute::kLocal, on);
+}
+void JamArea::SetPrivate(bool on) {
+  SetAttribute(jam::attribute::kPrivate, on);
+}
+void JamArea::SetMailType(MailType type) {
+  mailType_ = type;
+}
+
+bool JamArea::IsFileRequest() const {
+  return (header_.Attribute() & jam::attribute::kFileRequest) != 0;
+}
+
+std::uint32_t JamArea::GetHighMsgNumber() {
+  std::uint64_t records = 0;
+  RecordCount(indexFile_, records);
+  return static_cast<std::uint32_t>(records + baseHeader_.BaseMsgNum() - 1);
+}
+
+void JamArea::WriteChar(char c) {
+  if (c == kCarriageReturn) {
+    lineOpen_ = false;
+  } else if (c != kLineFeed) {
+    lineOpen_ = true;
+  }
+  if (textLength_ - spillBase_ >= kTextBuffer && !SpillText()) {
+    return;  // no room and no spill file: the text ends here
+  }
+  text_[textLength_ - spillBase_] = static_cast<std::uint8_t>(c);
+  ++textLength_;
+}
+
+// Moves the full buffer to the spill file, made at the first spill.
+bool JamArea::SpillText() {
+  if (spillResult_ != dos::kOk) {
+    return false;
+  }
+  if (!spill_.file.IsOpen()) {
+    std::string name;
+    spillResult_ = UniqueTempName(services_.files, services_.scratchDirectory, name);
+    if (spillResult_ != dos::kOk) {
+      return false;
+    }
+    spill_.Bind(name, 1);
+    spillResult_ = OpenShared(services_.files, spill_, Access::kReadWrite, Disposition::kCreateNew);
+    if (spillResult_ != dos::kOk) {
+      spill_.name.clear();
+      return false;
+    }
+  }
+  spillResult_ = WriteShared(spill_, text_.data(), textLength_ - spillBase_);
+  if (spillResult_ != dos::kOk) {
+    return false;
+  }
+  spillBase_ = textLength_;
+  return true;
+}
+
+void JamArea::DiscardSpill() {
+  if (!spill_.name.empty()) {
+    spill_.file.Close();
+    services_.files.Remove(spill_.name);
+    spill_.name.clear();
+  }
+}
+
+void JamArea::WriteKludge(std::string_view line) {
+  std::string_view text = line;
+  if (!text.empty() && text.front() == kKludgeMark) {
+    text.remove_prefix(1);
+  }
+  using namespace jam::subfield;
+  if (text.starts_with("PID")) {
+    AddSubfield(subfields_, kPid, Cut(KludgeValue(From(text, 3)), kMaxPid));
+  } else if (text.starts_with("MSGID")) {
+    const std::string value = Cut(KludgeValue(From(text, 5)), kMaxMsgId);
+    header_.SetU32(FixedHeader::kMsgIdCrc, JamCrc(value));
+    AddSubfield(subfields_, kMsgId, value);
+  } else if (text.starts_with("INTL") || text.starts_with("TOPT") || text.starts_with("FMPT")) {
+    // Addressing kludges: the header's own address subfields replace them.
+  } else if (text.starts_with("REPLY")) {
+    const std::string value = Cut(KludgeValue(From(text, 7)), kMaxMsgId);
+    header_.SetU32(FixedHeader::kReplyCrc, JamCrc(value));
+    AddSubfield(subfields_, kReplyId, value);
+  } else if (text.starts_with("PATH")) {
+    AddSubfield(subfields_, kPath, KludgeValue(From(text, 4)));
+  } else {
+    AddSubfield(subfields_, kFtsKludge, StripBoth(text, ' '));
+  }
+}
+
+// A subfield that would make the subfields reach 4,000 bytes is left out.
+void JamArea::AddSubfield(std::vector<std::uint8_t>& subfields, std::uint16_t id,
+                          std::string_view value) const {
+  if (subfields.size() + jam::kSubfieldHeaderSize + value.size() >= kMaxSubfields) {
+    return;
+  }
+  AppendU16(subfields, id);
+  AppendU16(subfields, 0);
+  AppendU32(subfields, static_cast<std::uint32_t>(value.size()));
+  subfields.insert(subfields.end(), value.begin(), value.end());
+}
+
+std::uint32_t JamArea::DateWrittenSeconds() const {
+  const int month = TextToNumber(Slice(date_, 0, 2));
+  const int day = TextToNumber(Slice(date_, 3, 2));
+  const int shortYear = TextToNumber(Slice(date_, 6, 2));
+  const int year = shortYear < 80 ? 2000 + shortYear : 1900 + shortYear;
+  const int hour = TextToNumber(Slice(time_, 0, 2));
+  const int minute = TextToNumber(Slice(time_, 3, 2));
+  const DateTimeRecord record{static_cast<std::int16_t>(year),   static_cast<std::int16_t>(month),
+                              static_cast<std::int16_t>(day),    static_cast<std::int16_t>(hour),
+                              static_cast<std::int16_t>(minute), 0};
+  return static_cast<std::uint32_t>(SecondsOf(record));
+}
+
+DosError JamArea::WriteMessage() {
+  if (!open_) {
+    return dos::kInvalidHandle;
+  }
+  if (lineOpen_) {
+    WriteChar(kCarriageReturn);
+    WriteChar(kLineFeed);
+  }
+  if (spillResult_ != dos::kOk) {
+    // Part of the text never reached the spill file: the message is refused.
+    DiscardSpill();
+    return spillResult_;
+  }
+  header_.SetSignature();
+  std::uint32_t type = jam::attribute::kTypeLocal;
+  if (mailType_ == MailType::kEcho) {
+    type = jam::attribute::kTypeEcho;
+  } else if (mailType_ == MailType::kNet) {
+    type = jam::attribute::kTypeNet;
+  }
+  header_.SetAttribute(header_.Attribute() | type);
+  header_.SetU16(FixedHeader::kRevision, 1);
+  header_.SetU32(FixedHeader::kDateProcessed, PackedToUnix(NowPacked(services_.clock)));
+  header_.SetU32(FixedHeader::kDateWritten, DateWrittenSeconds());
+
+  if (!LockArea()) {
+    return dos::kAccessDenied;
+  }
+  DosError result = Append();
+  result = FirstError(result, ReleaseLock());
+  DiscardSpill();
+  return result;
+}
+
+DosError JamArea::MeasureFiles(FileSizes& sizes) {
+  DosError result = headerFile_.file.Size(sizes.headers);
+  result = FirstError(result, textFile_.file.Size(sizes.text));
+  return FirstError(result, RecordCount(indexFile_, sizes.indexRecords));
+}
+
+// An append writes the text, the index record and then the header. A node that
+// died before its header was complete left a last index record that points at
+// or past the end of the .JHR file, or at a header cut short; that record and
+// the piece of header belong to no message and are removed.
+DosError JamArea::MendBrokenAppend(FileSizes& sizes) {
+  if (sizes.indexRecords == 0) {
+    return dos::kOk;
+  }
+  const std::uint64_t lastRecord = sizes.indexRecords - 1;
+  std::uint8_t record[jam::kIndexSize];
+  std::size_t read = 0;
+  DosError result = SeekRecord(indexFile_, lastRecord);
+  if (result == dos::kOk) {
+    result = ReadShared(indexFile_, record, 1, read);
+  }
+  if (result != dos::kOk || read != 1) {
+    return FirstError(result, dos::kReadFault);
+  }
+  const std::uint32_t headerOffset = ReadU32(record + 4);
+  if (headerOffset == jam::kNoHeader) {
+    return dos::kOk;
+  }
+  bool complete = false;
+  if (headerOffset >= jam::kBaseHeaderSize && headerOffset < sizes.headers) {
+    FixedHeader last;
+    result = headerFile_.file.Seek(headerOffset);
+    if (result == dos::kOk) {
+      result = headerFile_.file.Read(last.Data().data(), jam::kFixedHeaderSize, read);
+    }
+    if (result != dos::kOk) {
+      return result;
+    }
+    complete = read == jam::kFixedHeaderSize &&
+               headerOffset + jam::kFixedHeaderSize + last.SubfieldLen() <= sizes.headers;
+  }
+  if (complete || headerOffset < jam::kBaseHeaderSize) {
+    return dos::kOk;  // consistent, or nothing this writer would have left
+  }
+  result = indexFile_.file.Truncate(lastRecord * jam::kIndexSize);
+  if (result == dos::kOk && headerOffset < sizes.headers) {
+    result = headerFile_.file.Truncate(headerOffset);
+    sizes.headers = headerOffset;
+  }
+  sizes.indexRecords = lastRecord;
+  return result;
+}
+
+// Under the lock: text, index record and header go to the ends of the files as
+// they are now; a failed write takes back what this append had written.
+DosError JamArea::Append() {
+  FileSizes sizes;
+  DosError result = MeasureFiles(sizes);
+  if (result == dos::kOk) {
+    result = MendBrokenAppend(sizes);
+  }
+  if (result != dos::kOk) {
+    return result;
+  }
+  header_.SetU32(FixedHeader::kTxtOffset, static_cast<std::uint32_t>(sizes.text));
+  header_.SetU32(FixedHeader::kMessageNumber,
+                 static_cast<std::uint32_t>(sizes.indexRecords + baseHeader_.BaseMsgNum()));
+  header_.SetU32(FixedHeader::kTxtLen, textLength_);
+  result = WriteTextPart(sizes);
+  if (result == dos::kOk) {
+    result = WriteIndexAndHeader(sizes);
+  }
+  if (result != dos::kOk) {
+    RollBack(sizes);
+    return result;
+  }
+  baseHeader_.SetActiveMsgs(baseHeader_.ActiveMsgs() + 1);
+  baseHeader_.SetModCounter(baseHeader_.ModCounter() + 1);
+  return dos::kOk;
+}
+
+DosError JamArea::WriteTextPart(const FileSizes& sizes) {
+  if (!spill_.file.IsOpen()) {
+    DosError result = textFile_.file.Seek(sizes.text);
+    if (result == dos::kOk) {
+      result = WriteShared(textFile_, text_.data(), textLength_);
+    }
+    return result;
+  }
+  DosError result = WriteShared(spill_, text_.data(), textLength_ - spillBase_);
+  if (result == dos::kOk) {
+    result = CopySpillFile(sizes);
+  }
+  return result;
+}
+
+DosError JamArea::CopySpillFile(const FileSizes& sizes) {
+  DosError result = spill_.file.Seek(0);
+  if (result == dos::kOk) {
+    result = textFile_.file.Seek(sizes.text);
+  }
+  std::array<std::uint8_t, kCopyBlock> block{};
+  std::size_t read = 0;
+  while (result == dos::kOk) {
+    result = ReadShared(spill_, block.data(), block.size(), read);
+    if (result != dos::kOk || read == 0) {
+      break;
+    }
+    result = WriteShared(textFile_, block.data(), read);
+  }
+  return result;
+}
+
+DosError JamArea::WriteIndexAndHeader(const FileSizes& sizes) {
+  using namespace jam::subfield;
+  std::vector<std::uint8_t> subfields = subfields_;
+  if (!to_.empty()) {
+    AddSubfield(subfields, kReceiverName, to_);
+  }
+  if (!from_.empty()) {
+    AddSubfield(subfields, kSenderName, from_);
+  }
+  if (!subject_.empty()) {
+    AddSubfield(subfields, IsFileRequest() ? kFileRequest : kSubject, subject_);
+  }
+  if (!destination_.IsZero()) {
+    AddSubfield(subfields, kDestinationAddress, FormatNetAddress(destination_));
+  }
+  if (!origin_.IsZero()) {
+    AddSubfield(subfields, kOriginAddress, FormatNetAddress(origin_));
+  }
+  header_.SetSubfieldLen(static_cast<std::uint32_t>(subfields.size()));
+
+  std::vector<std::uint8_t> index;
+  AppendU32(index, JamCrc(to_));
+  AppendU32(index, static_cast<std::uint32_t>(sizes.headers));
+  DosError result = SeekRecord(indexFile_, sizes.indexRecords);
+  if (result == dos::kOk) {
+    result = WriteShared(indexFile_, index.data(), 1);
+  }
+
+  std::vector<std::uint8_t> header(header_.Data().begin(), header_.Data().end());
+  header.insert(header.end(), subfields.begin(), subfields.end());
+  if (result == dos::kOk) {
+    result = headerFile_.file.Seek(sizes.headers);
+  }
+  if (result == dos::kOk) {
+    result = WriteShared(headerFile_, header.data(), header.size());
+  }
+  return result;
+}
+
+void JamArea::RollBack(const FileSizes& sizes) {
+  textFile_.file.Truncate(sizes.text);
+  indexFile_.file.Truncate(sizes.indexRecords * jam::kIndexSize);
+  headerFile_.file.Truncate(sizes.headers);
+}
+
+}  // namespace zvk
