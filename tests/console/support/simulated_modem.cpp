@@ -203,6 +203,9 @@ void SimulatedModemLine::OnlineByte(char byte, platform::Millis now) {
 }
 
 void SimulatedModemLine::CommandByte(char byte) {
+  if (silent_) {
+    return;
+  }
   if (echo_) {
     ToDoor(std::string_view(&byte, 1));
   }
@@ -224,9 +227,6 @@ void SimulatedModemLine::Execute(const std::string& line) {
     return;
   }
   commands_.push_back(line);
-  if (silent_) {
-    return;
-  }
   const std::string upper = Upper(line);
   for (const auto& [prefix, result] : replies_) {
     if (upper.starts_with(prefix)) {
