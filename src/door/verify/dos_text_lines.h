@@ -27,8 +27,8 @@ class DosLineSplitter {
   // Delivers the lines the block completes. Returns true when the visitor
   // stopped or the text has ended (Ctrl-Z): no more input is wanted.
   bool Feed(std::span<const std::uint8_t> block, const LineVisitor& visitor);
-  // Delivers a last line that has no line end. Returns true when the visitor
-  // stopped.
+  // Delivers a last line that has no line end. Returns true when the text
+  // had ended or the visitor stopped.
   bool Finish(const LineVisitor& visitor);
 
  private:

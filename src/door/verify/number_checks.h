@@ -75,10 +75,11 @@ std::optional<std::string> FindNumberOwner(const platform::FileSystem& fileSyste
 
 // Appends the caller's entry to DIALED.DAT, creating the file when missing:
 // the name padded with spaces to 40 columns (a longer name whole) and the voice
-// number, then 40 spaces and the data number, each line ended by CR LF. A
-// Ctrl-Z that ends the existing text is replaced, and a last line without a
-// line end is ended first, so the new lines are always read back. A failing
-// write throws IoError.
+// number, then 40 spaces and the data number, each line ended by CR LF. As a
+// DOS program appended to a text file, the file is first cut at a Ctrl-Z in
+// its last 128 bytes; a last line without a line end is then ended, so the new
+// lines are always read back as lines of their own. A failing write throws
+// IoError.
 void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& files,
                      const CallerNumbers& caller);
 
