@@ -57,6 +57,10 @@ class Console {
   // How long one given-up time slice lasts at most (about a PC clock tick); a
   // slice ends early when input arrives.
   static constexpr platform::Millis kSliceMillis = 55;
+  // How long a key wait sleeps at most before it looks again at what cannot
+  // wake it (a serial port's carrier-detect line). Keys, received bytes and a
+  // connection that closes end the sleep at once.
+  static constexpr platform::Millis kKeyWaitMillis = 1000;
 
   Console(platform::Line& line, platform::Screen& screen, platform::KeySource& keyboard,
           platform::Clock& clock);
@@ -122,8 +126,8 @@ class Console {
   // Gives up one time slice: waits at most kSliceMillis, less when input
   // arrives from the keyboard or the caller.
   void ReleaseSlice();
-  // Gives up one time slice while waiting for a key (the keyboard only when
-  // local keys are taken).
+  // The key wait's sleep: up to kKeyWaitMillis, until a key (the keyboard
+  // only when local keys are taken), a received byte or the loss of carrier.
   void ConsoleIdle();
   // Returns after n changes of the clock's seconds value (between n - 1 and n
   // seconds); 0 returns at once.

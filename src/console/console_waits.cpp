@@ -3,11 +3,29 @@
 // waiting door uses no processor time. Output gathered for the caller is sent,
 // and the SysOp's view refreshed, before each wait.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "console/console.h"
 
 namespace zvk::console {
+namespace {
+
+// The caller's line as a wait sees it: a received byte ends the wait, and so
+// does the carrier going away while the wait lasts. A carrier already gone
+// does not, so a wait on a dead line still sleeps.
+class LineWake final : public platform::InputSource {
+ public:
+  explicit LineWake(platform::Line& line) : line_(line), carrier_(line.Status().carrier) {}
+  bool InputReady() override { return line_.InputReady() || (carrier_ && !line_.Status().carrier); }
+  int PollDescriptor() const override { return line_.PollDescriptor(); }
+
+ private:
+  platform::Line& line_;
+  bool carrier_;
+};
+
+}  // namespace
 
 void Console::DetectMultitasker() {
   state_.WaitMultitasker = 0;
@@ -28,8 +46,9 @@ void Console::WaitOn(bool keyboard, bool line, platform::Millis timeout) {
   if (keyboard) {
     sources.push_back(&keyboard_);
   }
+  std::optional<LineWake> lineWake;
   if (line && Remote()) {
-    sources.push_back(&line_);
+    sources.push_back(&lineWake.emplace(line_));
   }
   clock_.WaitForInput(sources, timeout);
 }
@@ -43,7 +62,7 @@ void Console::ReleaseSlice() {
 }
 
 void Console::ConsoleIdle() {
-  WaitOn(switches_.ConsoleLocalKeyboard, true, kSliceMillis);
+  WaitOn(switches_.ConsoleLocalKeyboard, true, kKeyWaitMillis);
 }
 
 void Console::WaitSeconds(int n) {
@@ -69,7 +88,7 @@ bool Console::KeyArrivedFor(bool local, bool remote) {
 // polled (a serial port's carrier-detect line).
 std::uint8_t Console::WaitKey(bool local, bool remote) {
   while (!KeyArrivedFor(local, remote)) {
-    WaitOn(local || remote, remote, kSliceMillis);
+    WaitOn(local || remote, remote, kKeyWaitMillis);
   }
   if (local && keyboard_.KeyPressed()) {
     return keyboard_.ReadKey();

@@ -76,6 +76,9 @@ TEST(WaitKey, ADeadLineEndsTheWaitThroughTheCarrierHandler) {
   });
   EXPECT_EQ(ProgramEndOf([&] { rig.console.WaitKey(false, true); }), 0);
   EXPECT_EQ(rig.LocalRow(2), "* Lost Carrier!");
+  // The hang-up ends WaitKey's sleep at once; the key wait it hands over to
+  // sleeps once more before its carrier test.
+  EXPECT_EQ(rig.clock.Monotonic(), 1000 + 4000 + console::Console::kKeyWaitMillis);
 }
 
 TEST(ReleaseSlice, EndsAfterASliceOrAtInput) {
