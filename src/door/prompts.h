@@ -1,0 +1,46 @@
+// The input side of the door's screens: the carrier check made before every
+// key a menu reads, the menu wait that also counts the caller's minutes, the
+// lightbar menu behind every menu and yes/no question, and the two usual
+// prompt forms built on them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "door/door_context.h"
+
+namespace zvk {
+
+inline constexpr int kMaxMenuItems = 15;
+
+// Ends the program (through DoorExit) when the caller's carrier is gone, after
+// "Carrier LOST! Message Aborted!" on the local screen only. Local mode never
+// loses its carrier.
+void CheckCarrier(Door& door);
+
+// Waits until a key is available from the local keyboard or the caller. Each
+// new clock minute seen costs the caller one of MinutesLeft (the first call
+// always counts one); with no minutes left the program ends through DoorExit.
+void WaitForInput(Door& door);
+
+// Stores menu item index (1-15).
+void SetMenuItem(Door& door, int index, std::string_view text, char hotKey);
+
+// The lightbar menu over items 1..count (1-15), drawn from the cursor down
+// (vertical) or along the line (horizontal). Returns the item chosen with
+// Enter or its hot key, or 0 for Esc. The arrows move the bar: the PC keys
+// locally, ESC [ A-D from the caller. Because an arrow's second code is a
+// capital letter, a capital P or H in a vertical menu (M or K in a horizontal
+// one) moves the bar instead of choosing an item with that hot key. LastKey
+// holds the last key read.
+int ChoiceMenu(Door& door, int count, bool vertical);
+
+// The press-a-key form: the prompt in class colours, then one key from
+// either side, which is returned and kept in LastKey.
+std::uint8_t PromptKey(Door& door, std::string_view prompt);
+
+// The yes/no form: YES and NO in a horizontal menu at the cursor; true only
+// for YES (NO and Esc are no).
+bool AskYesNo(Door& door);
+
+}  // namespace zvk
