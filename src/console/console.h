@@ -74,7 +74,8 @@ class Console {
   void SetBeforeWait(std::function<void()> refresh) { beforeWait_ = std::move(refresh); }
 
   // The carrier-lost handler (OnCarrierLost): the door installs one that does
-  // nothing while it dials out, and puts the default back afterwards.
+  // nothing while it dials out (an empty function will do), and puts the
+  // default back afterwards.
   void SetOnCarrierLost(std::function<void()> handler) { onCarrierLost_ = std::move(handler); }
   void UseDefaultOnCarrierLost();
   // The default: "* Lost Carrier!" on the local screen only, then ConsoleExit.

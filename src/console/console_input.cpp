@@ -72,7 +72,7 @@ std::uint8_t Console::ConsoleReadKey() {
     if (state_.ConsoleTimeLeft <= 0) {
       TimeLimitExceeded();
     }
-    if (CarrierGone()) {
+    if (CarrierGone() && onCarrierLost_) {
       onCarrierLost_();
     }
     if (key > 0) {

@@ -142,6 +142,9 @@ TEST(ConsoleCarrier, AnEmptyHandlerKeepsTheWaitGoing) {
   }
   EXPECT_EQ(keys, "\r\nNO CARRIER\r\ny") << "the modem's word, then the SysOp's key";
   EXPECT_GT(lost, 0);
+  rig.console.SetOnCarrierLost(nullptr);
+  rig.LocalKeysAt(3000, "n");
+  EXPECT_EQ(rig.console.ConsoleReadKey(), 'n') << "an empty function does nothing";
   rig.console.UseDefaultOnCarrierLost();
   EXPECT_EQ(ProgramEndOf([&] { rig.console.ConsoleReadKey(); }), 0);
 }
