@@ -49,8 +49,7 @@ void LoadConfiguration(Door& door) {
                      " Configuration Is Corrupt Or Invalid - Delete ZARVIK.CFG & Run ZVKCFG " +
                      kBullet);
     case ConfigLoadStatus::kReadError:
-      throw IoError(name, runtime_error::kDiskReadError,
-                    "cannot read " + platform::DosErrorText(result.error));
+      ThrowIoError(name, result.error, runtime_error::kDiskReadError, "cannot read");
   }
   for (int slot = 1; slot <= 17; ++slot) {
     door.caller.colourSlots[static_cast<std::size_t>(slot)] = door.config.ColourSlot(slot);

@@ -21,9 +21,7 @@ std::string ReadWholeFile(const platform::FileSystem& fileSystem, const std::str
   const platform::DosError opened =
       fileSystem.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
   if (opened != platform::dos::kOk) {
-    throw IoError(name,
-                  opened <= platform::dos::kAccessDenied ? opened : runtime_error::kDiskReadError,
-                  "cannot open " + platform::DosErrorText(opened));
+    ThrowIoError(name, opened, runtime_error::kDiskReadError, "cannot open");
   }
   std::string content;
   char buffer[4096];
@@ -31,8 +29,7 @@ std::string ReadWholeFile(const platform::FileSystem& fileSystem, const std::str
     std::size_t got = 0;
     const platform::DosError read = file.Read(buffer, sizeof buffer, got);
     if (read != platform::dos::kOk) {
-      throw IoError(name, runtime_error::kDiskReadError,
-                    "cannot read " + platform::DosErrorText(read));
+      ThrowIoError(name, read, runtime_error::kDiskReadError, "cannot read");
     }
     if (got == 0) {
       return content;

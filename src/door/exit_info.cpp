@@ -6,37 +6,18 @@
 
 namespace zvk {
 
-namespace {
-
-// DOS errors 2, 3 and 5 keep their numbers as runtime errors; anything else
-// on a read or write is the runtime's disk read or write error.
-int RuntimeErrorOf(platform::DosError error, int otherwise) {
-  switch (error) {
-    case platform::dos::kFileNotFound:
-    case platform::dos::kPathNotFound:
-    case platform::dos::kAccessDenied:
-      return error;
-    default:
-      return otherwise;
-  }
-}
-
-}  // namespace
-
 ExitInfoFile::ExitInfoFile(const platform::FileSystem& fileSystem, std::string name)
     : name_(std::move(name)) {
   using platform::DosError;
   const DosError opened = fileSystem.Open(name_, platform::Access::kReadWrite,
                                           platform::Disposition::kOpenExisting, file_);
   if (opened != platform::dos::kOk) {
-    throw IoError(name_, RuntimeErrorOf(opened, runtime_error::kDiskReadError),
-                  "cannot open " + platform::DosErrorText(opened));
+    ThrowIoError(name_, opened, runtime_error::kDiskReadError, "cannot open");
   }
   std::size_t got = 0;
   const DosError read = file_.Read(record_.Data().data(), ExitInfo::kSize, got);
   if (read != platform::dos::kOk) {
-    throw IoError(name_, RuntimeErrorOf(read, runtime_error::kDiskReadError),
-                  "cannot read " + platform::DosErrorText(read));
+    ThrowIoError(name_, read, runtime_error::kDiskReadError, "cannot read");
   }
   if (got != ExitInfo::kSize) {
     throw IoError(name_, runtime_error::kDiskReadError,
@@ -51,8 +32,7 @@ void ExitInfoFile::WriteExitInfo() {
     result = file_.Write(record_.Data().data(), ExitInfo::kSize);
   }
   if (result != platform::dos::kOk) {
-    throw IoError(name_, RuntimeErrorOf(result, runtime_error::kDiskWriteError),
-                  "cannot write " + platform::DosErrorText(result));
+    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
   }
 }
 

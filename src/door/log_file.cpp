@@ -11,10 +11,6 @@ constexpr char kLineEnd[] = "\r\n";
 constexpr char kHeaderMark = '\xFE';
 constexpr char kEventMark = '\xFA';
 
-int RuntimeError(platform::DosError error) {
-  return error <= platform::dos::kAccessDenied ? error : runtime_error::kDiskWriteError;
-}
-
 }  // namespace
 
 void DoorLog::OpenLog(const std::string& name) {
@@ -28,7 +24,7 @@ void DoorLog::OpenLog(const std::string& name) {
              kLineEnd);
       file_.Close();
     } else if (result != platform::dos::kFileExists) {
-      throw IoError(name_, RuntimeError(result), "cannot create " + platform::DosErrorText(result));
+      ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot create");
     }
   }
   result = fileSystem_.Open(name_, platform::Access::kWrite, platform::Disposition::kOpenExisting,
@@ -37,7 +33,7 @@ void DoorLog::OpenLog(const std::string& name) {
     result = file_.SeekToEnd();
   }
   if (result != platform::dos::kOk) {
-    throw IoError(name_, RuntimeError(result), "cannot open " + platform::DosErrorText(result));
+    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot open");
   }
 }
 
@@ -65,7 +61,7 @@ void DoorLog::Append(std::string_view text) {
     result = file_.Write(text.data(), text.size());
   }
   if (result != platform::dos::kOk) {
-    throw IoError(name_, RuntimeError(result), "cannot write " + platform::DosErrorText(result));
+    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
   }
 }
 

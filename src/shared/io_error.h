@@ -6,6 +6,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
 
 namespace zvk {
 
@@ -31,5 +34,13 @@ class IoError : public std::runtime_error {
   std::string path_;
   int number_;
 };
+
+// The runtime error for a failed file operation: DOS errors 2, 3 and 5 keep
+// their numbers; anything else becomes otherwise (the read or write error).
+int RuntimeErrorOf(platform::DosError error, int otherwise);
+
+// Throws IoError for path: "<action> <error text>", with RuntimeErrorOf's number.
+[[noreturn]] void ThrowIoError(const std::string& path, platform::DosError error, int otherwise,
+                               std::string_view action);
 
 }  // namespace zvk

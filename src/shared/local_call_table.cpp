@@ -7,23 +7,6 @@
 
 namespace zvk {
 
-namespace {
-
-// DOS errors 2, 3 and 5 keep their numbers as runtime errors; anything else is
-// the runtime's disk read or write error.
-int RuntimeErrorOf(platform::DosError error, int otherwise) {
-  switch (error) {
-    case platform::dos::kFileNotFound:
-    case platform::dos::kPathNotFound:
-    case platform::dos::kAccessDenied:
-      return error;
-    default:
-      return otherwise;
-  }
-}
-
-}  // namespace
-
 LocalCallTable LocalCallTable::Open(const platform::FileSystem& fileSystem,
                                     std::string_view dosPath, platform::Access access) {
   platform::File file;
@@ -31,8 +14,7 @@ LocalCallTable LocalCallTable::Open(const platform::FileSystem& fileSystem,
   const platform::DosError opened =
       fileSystem.Open(name, access, platform::Disposition::kOpenExisting, file);
   if (opened != platform::dos::kOk) {
-    throw IoError(name, RuntimeErrorOf(opened, runtime_error::kDiskReadError),
-                  "cannot open " + platform::DosErrorText(opened));
+    ThrowIoError(name, opened, runtime_error::kDiskReadError, "cannot open");
   }
   return LocalCallTable(std::move(name), std::move(file));
 }
@@ -44,8 +26,7 @@ LocalCallTable LocalCallTable::Create(const platform::FileSystem& fileSystem,
   const platform::DosError opened = fileSystem.Open(name, platform::Access::kReadWrite,
                                                     platform::Disposition::kCreateOrTruncate, file);
   if (opened != platform::dos::kOk) {
-    throw IoError(name, RuntimeErrorOf(opened, runtime_error::kDiskWriteError),
-                  "cannot create " + platform::DosErrorText(opened));
+    ThrowIoError(name, opened, runtime_error::kDiskWriteError, "cannot create");
   }
   return LocalCallTable(std::move(name), std::move(file));
 }
@@ -91,8 +72,7 @@ void LocalCallTable::Append(const LocalCallEntry& entry) {
 }
 
 void LocalCallTable::Fail(platform::DosError error, int otherwise, const char* what) const {
-  throw IoError(name_, RuntimeErrorOf(error, otherwise),
-                std::string(what) + " " + platform::DosErrorText(error));
+  ThrowIoError(name_, error, otherwise, what);
 }
 
 std::vector<LocalCallEntry> ReadLocalCallEntries(const platform::FileSystem& fileSystem,

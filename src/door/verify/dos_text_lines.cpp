@@ -27,10 +27,6 @@ const std::uint8_t* NextSpecial(const std::uint8_t* from, const std::uint8_t* en
   return end;
 }
 
-int RuntimeErrorOf(platform::DosError error) {
-  return error <= platform::dos::kAccessDenied ? error : runtime_error::kDiskReadError;
-}
-
 }  // namespace
 
 DosLineSplitter::DosLineSplitter(std::size_t capacity) : capacity_(capacity) {
@@ -89,7 +85,7 @@ void ReadDosTextLines(const platform::FileSystem& fileSystem, std::string_view d
   const platform::DosError opened =
       fileSystem.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
   if (opened != platform::dos::kOk) {
-    throw IoError(name, RuntimeErrorOf(opened), "cannot open " + platform::DosErrorText(opened));
+    ThrowIoError(name, opened, runtime_error::kDiskReadError, "cannot open");
   }
   DosLineSplitter splitter(capacity);
   std::vector<std::uint8_t> block(kBlockSize);
@@ -97,7 +93,7 @@ void ReadDosTextLines(const platform::FileSystem& fileSystem, std::string_view d
     std::size_t got = 0;
     const platform::DosError read = file.Read(block.data(), block.size(), got);
     if (read != platform::dos::kOk) {
-      throw IoError(name, RuntimeErrorOf(read), "cannot read " + platform::DosErrorText(read));
+      ThrowIoError(name, read, runtime_error::kDiskReadError, "cannot read");
     }
     if (got == 0) {
       splitter.Finish(visitor);

@@ -27,14 +27,9 @@ constexpr std::uint64_t kEndOfTextSearch = 128;
 constexpr char kEndOfText = 0x1A;
 constexpr std::string_view kLineEnd = "\r\n";
 
-int RuntimeErrorOf(platform::DosError error, int otherwise) {
-  return error <= platform::dos::kAccessDenied ? error : otherwise;
-}
-
 [[noreturn]] void Fail(const std::string& name, platform::DosError error, int otherwise,
                        const char* what) {
-  throw IoError(name, RuntimeErrorOf(error, otherwise),
-                std::string(what) + " " + platform::DosErrorText(error));
+  ThrowIoError(name, error, otherwise, what);
 }
 
 std::string_view TrimSpaces(std::string_view text) {
