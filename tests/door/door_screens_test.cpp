@@ -231,6 +231,13 @@ TEST(PageHeaderTest, DropsWhatTheCallerTypedAhead) {
   EXPECT_FALSE(harness.line.Status().dataWaiting);
 }
 
+TEST(PageHeaderTest, SendsWhatWasWrittenBeforeItFirst) {
+  DoorHarness harness;
+  PrintText(harness.door, "Last words");
+  PageHeader(harness.door);
+  EXPECT_NE(harness.ToCaller().find("Last words\x1B["), std::string::npos);
+}
+
 TEST(TimeText12Test, WritesTwelveHourTimes) {
   const struct {
     int hour;

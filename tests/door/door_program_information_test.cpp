@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/program_information.h"
+#include "door/support/door_harness.h"
+
+namespace zvk {
+namespace {
+
+using test::DoorHarness;
+
+constexpr platform::Millis kSecond = 1000;
+
+TEST(ProgramInformationTest, ShowsTheReleaseAndTheVersion) {
+  DoorHarness harness;
+  harness.CallerAnswers("Press Enter To Continue: ", "\r");
+
+  EXPECT_EQ(harness.Run([&] { ProgramInformation(harness.door); }), std::nullopt);
+
+  const std::string shown = harness.CallerPlainText();
+  const std::string text =
+      "\r\n"
+      " Released: Saturday, January 20th, '96\r\n\r\n"
+      " Version 0.50 is the 1st version of Zarvik that has been released.\r\n\r\n"
+      " Press Enter To Continue: ";
+  ASSERT_GE(shown.size(), text.size());
+  EXPECT_EQ(shown.substr(shown.size() - text.size()), text);
+  EXPECT_NE(shown.find(" Zarvik v0.50 "), std::string::npos);
+  EXPECT_EQ(harness.door.prompts.lastKey, 0);
+}
+
+TEST(ProgramInformationTest, WaitsForEnterOnlyFromEitherSide) {
+  for (const bool fromCaller : {true, false}) {
+    DoorHarness harness;
+    // Typed before the screen: dropped with the input.
+    harness.CallerTypesAt(0, "\r");
+    harness.console.WaitSeconds(1);
+    if (fromCaller) {
+      harness.CallerTypesAt(kSecond, "xq ");
+      harness.CallerTypesAt(5 * kSecond, "\r");
+    } else {
+      harness.LocalKeysAt(kSecond, "xq \x1B[A");
+      harness.LocalKeysAt(5 * kSecond, "\r");
+    }
+    const platform::Millis start = harness.clock.Monotonic();
+
+    EXPECT_EQ(harness.Run([&] { ProgramInformation(harness.door); }), std::nullopt);
+
+    EXPECT_GE(harness.clock.Monotonic() - start, 5 * kSecond);
+    EXPECT_LT(harness.clock.Monotonic() - start, 6 * kSecond);
+    EXPECT_EQ(harness.door.prompts.lastKey, 0);
+  }
+}
+
+TEST(ProgramInformationTest, EndsTheDoorWhenTheCallerDrops) {
+  DoorHarness harness;
+  harness.CallerHangsUpAfter("Press Enter To Continue: ");
+  EXPECT_EQ(harness.Run([&] { ProgramInformation(harness.door); }), 0);
+}
+
+}  // namespace
+}  // namespace zvk
