@@ -1,0 +1,143 @@
+#include "door/main_flow.h"
+
+#include "door/door_startup.h"
+#include "door/program_information.h"
+#include "door/prompts.h"
+#include "door/screens.h"
+#include "door/tutorial.h"
+#include "platform/program_end.h"
+#include "shared/text_helpers.h"
+
+namespace zvk {
+
+namespace {
+
+enum MainMenuItem {
+  kVerification = 1,
+  kTutorial = 2,
+  kInformation = 3,
+  kQuit = 4
+};
+
+void EmptyLines(Door &door, int count) {
+  for (int i = 0; i < count; ++i) {
+    PrintLine(door, "");
+  }
+}
+
+int AskMainMenu(Door &door) {
+  PageHeader(door);
+  EmptyLines(door, 3);
+  StyledPrint(door, CenterText("Main Menu - Make A Choice"), 80);
+  EmptyLines(door, 2);
+  SetMenuItem(door, 1, "Call Back Verification", 'C');
+  SetMenuItem(door, 2, "Online Tutorial", 'O');
+  SetMenuItem(door, 3, "Program Information", 'P');
+  SetMenuItem(door, 4, "Quit Program", 'Q');
+  int choice = 0;
+  while (choice == 0) {
+    door.io.console.ConsoleGotoXY(29, 9);
+    choice = ChoiceMenu(door, 4, true);
+  }
+  return choice;
+}
+
+bool QuitConfirmed(Door &door) {
+  door.io.console.ConsoleGotoXY(21, 14);
+  StyledPrint(door, "QUIT Program: Are you sure? ", 80);
+  SetMenuItem(door, 1, "YES", 'Y');
+  SetMenuItem(door, 2, "NO", 'N');
+  return ChoiceMenu(door, 2, false) == 1;
+}
+
+// Drops the caller: a DTR pulse, then the modem's own hang-up if the carrier
+// is still there.
+void HangUp(Door &door) {
+  console::Console &console = door.io.console;
+  console.ConsoleFlushOutput();
+  console.ConsoleSetDtr(false);
+  console.WaitSeconds(1);
+  console.ConsoleSetDtr(true);
+  console.WaitSeconds(1);
+  const int port = door.caller.linePort;
+  if (door.io.line.ModemCarrier(port) && !door.io.line.HangUpModem(port)) {
+    door.io.line.HangUpModem(port);
+  }
+}
+
+// The quit of a caller who stays unverified, when the SysOp wants such
+// callers logged off or locked out.
+[[noreturn]] void QuitUnverified(Door &door) {
+  if (!door.config.LogoffUnverified() && door.exitInfo) {
+    door.exitInfo->Record().ExitUser().SetUserSecurity(0);
+    door.exitInfo->WriteExitInfo();
+  }
+  HangUp(door);
+  GoodbyeScreen(door);
+  // The log and EXITINFO.BBS are closed the orderly way, so the log keeps
+  // its end-of-run line.
+  DoorExit(door);
+}
+
+} // namespace
+
+void MainMenu(Door &door) {
+  for (;;) {
+    const int choice = AskMainMenu(door);
+    SetBackground(door, 0);
+    switch (choice) {
+    case kVerification:
+      if (door.callbackVerification) {
+        door.callbackVerification(door);
+      }
+      break;
+    case kTutorial:
+      OnlineTutorial(door);
+      break;
+    case kInformation:
+      ProgramInformation(door);
+      break;
+    default:
+      if (!door.config.LogoffUnverified() && !door.config.LockoutUnverified()) {
+        return;
+      }
+      if (QuitConfirmed(door)) {
+        QuitUnverified(door);
+      }
+      break;
+    }
+  }
+}
+
+void GoodbyeScreen(Door &door) {
+  door.prompts.lastKey = 0;
+  ScreenReset(door);
+  EmptyLines(door, 8);
+  StyledPrint(door,
+              std::string("Thank You For Using ") + kProgramName + " v" +
+                  door.programVersion,
+              80);
+  PrintLine(door, "");
+  StyledPrint(door, "For RemoteAccess v2.0x/ProBoard v2.xx", 80);
+  PrintLine(door, "");
+  EmptyLines(door, 2);
+  StyledPrint(door, "Returning To The BBS ...", 80);
+  door.io.console.WaitSeconds(2);
+  platform::Screen &screen = door.io.screen;
+  screen.SetTextAttribute(15);
+  screen.SetWindow({});
+  screen.ClearWindow();
+}
+
+void DoorMain(Door &door, const std::vector<std::string> &arguments,
+              std::string_view programPath) {
+  door.io.console.ConsoleStartup();
+  door.io.console.DetectMultitasker();
+  DoorStartup(door, arguments, programPath);
+  door.startupComplete = true;
+  MainMenu(door);
+  GoodbyeScreen(door);
+  DoorExit(door);
+}
+
+} // namespace zvk

@@ -1,0 +1,164 @@
+// ZARVIK: the door program. Builds the platform (clock, files, the caller's
+// line, the SysOp's screen and keyboard) and runs the door on it.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/line_operations.h"
+#include "console/windows.h"
+#include "door/caller_line.h"
+#include "door/door_context.h"
+#include "door/main_flow.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/keyboard.h"
+#include "platform/line_options.h"
+#include "platform/program_end.h"
+#include "platform/screen.h"
+#include "platform/terminal_renderer.h"
+#include "shared/io_error.h"
+#include "shared/text_helpers.h"
+
+namespace {
+
+using namespace zvk;
+
+std::string ProgramPath(const char *argv0) {
+  char buffer[PATH_MAX];
+  const ssize_t length =
+      ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length))
+                    : std::string(argv0);
+}
+
+bool LocalModeRequested(const std::vector<std::string> &arguments) {
+  return !arguments.empty() && arguments[0].size() >= 2 &&
+         (arguments[0][0] == '/' || arguments[0][0] == '-') &&
+         (arguments[0][1] == 'L' || arguments[0][1] == 'l');
+}
+
+// The SysOp's terminal: the local screen drawn on standard output and the
+// local keyboard read from standard input, when they are terminals that do
+// not carry the caller.
+class LocalTerminal {
+public:
+  LocalTerminal(platform::Screen &screen, bool available)
+      : screen_(screen), inputFd_(available && ::isatty(0) ? 0 : -1),
+        outputFd_(available && ::isatty(1) ? 1 : -1) {}
+
+  int InputFd() const { return inputFd_; }
+
+  void Take() {
+    if (inputFd_ >= 0) {
+      raw_.emplace(inputFd_);
+    }
+    if (outputFd_ >= 0) {
+      renderer_.emplace(screen_, outputFd_);
+      renderer_->Enter();
+    }
+  }
+  void Release() {
+    renderer_.reset();
+    raw_.reset();
+  }
+  void Refresh() {
+    if (renderer_) {
+      renderer_->Refresh();
+    }
+  }
+
+private:
+  platform::Screen &screen_;
+  int inputFd_;
+  int outputFd_;
+  std::optional<platform::TerminalRawMode> raw_;
+  std::optional<platform::TerminalRenderer> renderer_;
+};
+
+void PrintStartupLines(const std::vector<std::string> &lines) {
+  for (const std::string &line : lines) {
+    std::fprintf(stderr, "%s\n", platform::Cp437ToUtf8(line).c_str());
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
+  const platform::Environment environment =
+      platform::Environment::FromProcess();
+  const platform::FileSystem files =
+      platform::FileSystem::FromEnvironment(environment);
+  const platform::LineOptions lineOptions =
+      platform::ParseLineOptions(arguments);
+
+  // On standard input and output sits either the caller (the default line of
+  // a native Linux door) or the SysOp (local mode, or a socket or device line).
+  const bool callerOnStdio =
+      lineOptions.kind == platform::LineOptions::Kind::kStdio &&
+      !LocalModeRequested(arguments);
+  platform::Screen screen;
+  LocalTerminal terminal(screen, !callerOnStdio);
+  platform::Keyboard keyboard(*clock, terminal.InputFd());
+  CallerLine line;
+  console::Console console(line, screen, keyboard, *clock);
+  console::LineOperations lineOperations(line, console);
+  console::TextWindows windows(screen, *clock, keyboard);
+  console.SetBeforeWait([&terminal] { terminal.Refresh(); });
+
+  DoorServices services{
+      .clock = *clock,
+      .files = files,
+      .environment = environment,
+      .screen = screen,
+      .keyboard = keyboard,
+      .console = console,
+      .line = lineOperations,
+      .windows = windows,
+      .childDescriptors =
+          [&line] {
+            const int descriptor = line.PollDescriptor();
+            return descriptor >= 0 ? std::vector<int>{descriptor}
+                                   : std::vector<int>{};
+          },
+      .beforeChild = [&terminal] { terminal.Release(); },
+      .afterChild = [&terminal] { terminal.Take(); },
+      .attachCallerLine =
+          [&](const CallerValues &caller) {
+            line.Attach(
+                platform::MakeCallerLine(lineOptions, caller.lineRate, *clock));
+          },
+  };
+
+  terminal.Take();
+  Door door(std::move(services));
+  int exitCode = 0;
+  std::string error;
+  try {
+    DoorMain(door, arguments, ProgramPath(argv[0]));
+  } catch (const ProgramEnd &end) {
+    exitCode = end.exitCode;
+  } catch (const IoError &ioError) {
+    exitCode = ioError.Number();
+    error = std::string("ZARVIK: ") + ioError.what() + " (runtime error " +
+            std::to_string(ioError.Number()) + ")";
+  }
+  terminal.Refresh();
+  terminal.Release();
+  if (!door.startupComplete) {
+    PrintStartupLines(door.startupLines);
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+  }
+  return exitCode;
+}
