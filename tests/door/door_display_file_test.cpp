@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/display_file.h"
@@ -49,6 +50,10 @@ struct CodeCase {
   std::string file;
   std::string shown;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.file);
+}
 
 class DisplayCodesTest : public testing::TestWithParam<CodeCase> {};
 

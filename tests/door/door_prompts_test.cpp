@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct MenuCase {
   std::string keys;
   int result;
 };
+
+void PrintTo(const MenuCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.keys);
+}
 
 class CallerInMainMenuTest : public testing::TestWithParam<MenuCase> {};
 
@@ -131,6 +136,10 @@ struct YesNoCase {
   std::string keys;
   bool yes;
 };
+
+void PrintTo(const YesNoCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.keys);
+}
 
 class YesNoTest : public testing::TestWithParam<YesNoCase> {};
 

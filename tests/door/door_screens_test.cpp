@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/screens.h"
@@ -39,6 +40,10 @@ struct StyledCase {
   std::vector<int> foregrounds;  // of the characters shown, in turn
   int coloursSet;
 };
+
+void PrintTo(const StyledCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.text);
+}
 
 class StyledPrintTest : public testing::TestWithParam<StyledCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/support/door_harness.h"
@@ -112,6 +113,10 @@ struct AnswerCase {
   std::string typed;
   bool accepted;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.typed);
+}
 
 class TutorialAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
