@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "door/support/door_board_builder.h"
 #include "door/user_record.h"
@@ -75,10 +76,12 @@ DoorHarness::DoorHarness(const DoorHarnessOptions& options)
                         .console = rig.console,
                         .line = lineOperations,
                         .windows = windows,
-                        .childDescriptors = {},
-                        .beforeChild = {},
-                        .afterChild = {},
-                        .attachCallerLine = {}}) {
+                        // No child keeps a descriptor: the line is simulated.
+                        .childDescriptors = [] { return std::vector<int>{}; },
+                        .beforeChild = [] {},
+                        .afterChild = [] {},
+                        // The simulated line is behind the console from the start.
+                        .attachCallerLine = [](const CallerValues&) {}}) {
   BuildBoard(options);
   door.random.seed(options.seed);
   if (options.startedUp) {
