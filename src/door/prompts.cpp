@@ -23,17 +23,13 @@ std::uint8_t Upper(std::uint8_t key) {
   return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
 }
 
-// Counts one minute of the caller's time; true when it was counted.
+// Counts one minute of the caller's time, shown on the status line (the
+// window and the cursor are kept); true when it was counted.
 bool CountMinute(Door& door) {
   const std::string now = TimeText(door.io.clock);
   if (now == door.prompts.minuteStamp) {
     return false;
   }
-  platform::Screen& screen = door.io.screen;
-  const platform::TextWindow window = screen.Window();
-  const int column = screen.CursorColumn();
-  const int row = screen.CursorRow();
-  screen.SetWindow({});
   door.prompts.minuteStamp = now;
   door.caller.minutesLeft -= 1;
   if (++door.prompts.minutesUsed > 59) {
@@ -42,8 +38,6 @@ bool CountMinute(Door& door) {
   }
   RefreshStatusMinutes(door);
   SetBackground(door, 0);
-  screen.SetWindow(window);
-  screen.SetCursorPosition(column, row);
   return true;
 }
 
