@@ -331,7 +331,7 @@ TEST_F(HudsonTest, TheTextFileLimitRefusesTheMessageAndReleasesTheLock) {
 TEST_F(HudsonTest, ALockHeldElsewhereMakesWriteMessageGiveUpWithFiveAndWriteNothing) {
   Open(1).reset();
   for (const char* range : {"406", "407"}) {  // RemoteAccess's byte and GoldED's
-    testing::HelperProcess holder("messages_lock_holder",
+    testing::HelperProcess holder(testing::HelperPath("messages_lock_holder"),
                                   {scratch.File("MSGINFO.BBS"), range, "1"});
     ASSERT_EQ(holder.ReadLine(), "locked");
     auto area = Open(1);
@@ -350,11 +350,13 @@ TEST_F(HudsonTest, OurLockExcludesBothConventions) {
   auto area = Open(1);
   ASSERT_TRUE(area->LockArea());
   for (const char* range : {"406", "407"}) {
-    testing::HelperProcess other("messages_lock_holder", {scratch.File("MSGINFO.BBS"), range, "1"});
+    testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
+                                 {scratch.File("MSGINFO.BBS"), range, "1"});
     EXPECT_EQ(other.ReadLine(), "failed") << range;
   }
   ASSERT_EQ(area->CloseArea(), dos::kOk);  // closing releases the lock
-  testing::HelperProcess other("messages_lock_holder", {scratch.File("MSGINFO.BBS"), "406", "2"});
+  testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
+                               {scratch.File("MSGINFO.BBS"), "406", "2"});
   EXPECT_EQ(other.ReadLine(), "locked");
 }
 

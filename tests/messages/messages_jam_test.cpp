@@ -314,7 +314,8 @@ TEST_F(JamTest, BaseFilesAreFoundWhateverTheCaseOfTheirNames) {
 }
 
 TEST_F(JamTest, ALockHeldElsewhereMakesWriteMessageGiveUpWithFive) {
-  testing::HelperProcess holder("messages_lock_holder", {BasePath() + ".JHR", "0", "1"});
+  testing::HelperProcess holder(testing::HelperPath("messages_lock_holder"),
+                                {BasePath() + ".JHR", "0", "1"});
   ASSERT_EQ(holder.ReadLine(), "locked");
   auto area = Open();
   const auto before = Snapshot();
@@ -334,7 +335,8 @@ TEST_F(JamTest, NestedLocksTouchTheFileOnlyAtTheOutermostPair) {
   ASSERT_EQ(Post(*area, "one\r"), dos::kOk);
   EXPECT_TRUE(area->UnlockArea());
   EXPECT_EQ(Read().activeMsgs, 0u);  // the base header is still in memory
-  testing::HelperProcess other("messages_lock_holder", {BasePath() + ".JHR", "0", "1"});
+  testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
+                               {BasePath() + ".JHR", "0", "1"});
   EXPECT_EQ(other.ReadLine(), "failed");
   EXPECT_TRUE(area->UnlockArea());
   EXPECT_EQ(Read().activeMsgs, 1u);
@@ -356,7 +358,8 @@ TEST_F(JamTest, AFailedWriteTakesTheAppendBackAndReleasesTheLock) {
   signal(SIGXFSZ, previousHandler);
   EXPECT_NE(result, dos::kOk);
   EXPECT_EQ(Snapshot(), before);
-  testing::HelperProcess other("messages_lock_holder", {BasePath() + ".JHR", "0", "1"});
+  testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
+                               {BasePath() + ".JHR", "0", "1"});
   EXPECT_EQ(other.ReadLine(), "locked");
 }
 

@@ -142,7 +142,8 @@ TEST_F(PosterTest, AnAreaThatCannotBeOpenedIsShownLocallyAndTheNextFileFollows) 
 
 TEST_F(PosterTest, AFailedWriteIsShownLocally) {
   PostTemplate("first");
-  testing::HelperProcess holder("messages_lock_holder", {base + "/MSGINFO.BBS", "406", "1"});
+  testing::HelperProcess holder(testing::HelperPath("messages_lock_holder"),
+                                {base + "/MSGINFO.BBS", "406", "1"});
   ASSERT_EQ(holder.ReadLine(), "locked");
   PostTemplate("second");
   EXPECT_EQ(screen,

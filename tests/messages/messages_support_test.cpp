@@ -75,7 +75,7 @@ TEST_F(SupportTest, LockRegionSeesOtherOpenFilesAndUnlockFreesTheRange) {
 TEST_F(SupportTest, LockRegionRetryGivesUpAfterAllAttemptsOnARangeAnotherProcessHolds) {
   const std::string path = scratch.File("BASE.JHR");
   WriteBytes(path, std::string(1024, '\0'));
-  HelperProcess holder("messages_lock_holder", {path, "0", "1"});
+  HelperProcess holder(testing::HelperPath("messages_lock_holder"), {path, "0", "1"});
   ASSERT_EQ(holder.ReadLine(), "locked");
 
   File file;

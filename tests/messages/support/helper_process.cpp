@@ -19,13 +19,13 @@ std::string HelperPath(const std::string& name) {
   return std::string(directory) + "/" + name;
 }
 
-HelperProcess::HelperProcess(const std::string& name, const std::vector<std::string>& arguments) {
+HelperProcess::HelperProcess(const std::string& program,
+                             const std::vector<std::string>& arguments) {
   int toChild[2];
   int fromChild[2];
   if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const std::string program = HelperPath(name);
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -94,6 +94,18 @@ void HelperProcess::Kill(int signal) {
   if (pid_ > 0) {
     kill(pid_, signal);
   }
+}
+
+bool HelperProcess::Running() {
+  if (pid_ <= 0) {
+    return false;
+  }
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
 }
 
 int HelperProcess::Wait() {

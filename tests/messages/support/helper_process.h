@@ -1,5 +1,6 @@
-// The test helper programs (tests/messages/helpers) as real child processes,
-// with a pipe to their standard input and one from their standard output.
+// The test helper programs (tests/messages/helpers) and other programs as real
+// child processes, with a pipe to their standard input and one from their
+// standard output.
 #pragma once
 
 #include <sys/types.h>
@@ -14,8 +15,8 @@ std::string HelperPath(const std::string& name);
 
 class HelperProcess {
  public:
-  // Starts the helper with arguments; throws when it cannot start.
-  HelperProcess(const std::string& name, const std::vector<std::string>& arguments);
+  // Starts the program (a full path) with arguments; throws when it cannot start.
+  HelperProcess(const std::string& program, const std::vector<std::string>& arguments);
   ~HelperProcess();  // kills a helper still running and reaps it
   HelperProcess(const HelperProcess&) = delete;
   HelperProcess& operator=(const HelperProcess&) = delete;
@@ -26,6 +27,8 @@ class HelperProcess {
   // Closes the helper's standard input, its sign to finish.
   void CloseInput();
   void Kill(int signal);
+  // False once the program has ended (it is reaped then).
+  bool Running();
   // Waits for the end: the exit code, or 128 + the signal that ended it.
   int Wait();
 

@@ -170,16 +170,25 @@ std::vector<std::string> CheckJamBase(const JamBaseContents& base) {
   return problems;
 }
 
-void CreateEmptyJamBase(const std::string& basePath, std::uint32_t baseMsgNum) {
+void CreateEmptyJamBase(const std::string& basePath, std::uint32_t baseMsgNum,
+                        bool lowerCaseExtensions) {
   std::string header(1024, '\0');
   header.replace(0, 4, std::string("JAM\0", 4));
   PutLe32(header, 4, 826794307);  // DateCreated
   PutLe32(header, 16, 0);         // PasswordCRC
   PutLe32(header, 20, baseMsgNum);
-  WriteBytes(basePath + ".JHR", header);
-  WriteBytes(basePath + ".JDT", "");
-  WriteBytes(basePath + ".JDX", "");
-  WriteBytes(basePath + ".JLR", "");
+  auto path = [&](std::string extension) {
+    if (lowerCaseExtensions) {
+      for (char& c : extension) {
+        c = static_cast<char>(c - 'A' + 'a');
+      }
+    }
+    return basePath + "." + extension;
+  };
+  WriteBytes(path("JHR"), header);
+  WriteBytes(path("JDT"), "");
+  WriteBytes(path("JDX"), "");
+  WriteBytes(path("JLR"), "");
 }
 
 }  // namespace zvk::testing

@@ -58,7 +58,10 @@ std::vector<std::string> CheckJamBase(const JamBaseContents& base);
 // CRC-32 of the text with A-Z lowered, not complemented, computed bit by bit.
 std::uint32_t ReferenceJamCrc(const std::string& text);
 
-// Writes an empty base (header with "JAM\0", empty .JDT, .JDX and .JLR).
-void CreateEmptyJamBase(const std::string& basePath, std::uint32_t baseMsgNum = 1);
+// Writes an empty base (header with "JAM\0", empty .JDT, .JDX and .JLR), with
+// the extensions in capitals as DOS tools write them, or in lower case as
+// Linux tools do.
+void CreateEmptyJamBase(const std::string& basePath, std::uint32_t baseMsgNum = 1,
+                        bool lowerCaseExtensions = false);
 
 }  // namespace zvk::testing
