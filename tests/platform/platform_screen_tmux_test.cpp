@@ -14,99 +14,13 @@
 
 #include "platform/support/helper_programs.h"
 #include "platform/support/scratch_dir.h"
+#include "platform/support/tmux_session.h"
 
 namespace zvk::platform {
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a program without a shell and collects its standard output.
-Result Run(const std::vector<std::string>& argv) {
-  int out[2];
-  if (pipe(out) != 0) {
-    return {};
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-      args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
-  Result result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-bool HaveTmux() {
-  return Run({"tmux", "-V"}).status == 0;
-}
-
-class TmuxSession {
- public:
-  explicit TmuxSession(const test::ScratchDir& dir)
-      : socket_("zvk-screen-" + std::to_string(getpid())),
-        config_(dir.Write("tmux.conf", kConfig)) {}
-  ~TmuxSession() { Tmux({"kill-server"}); }
-  TmuxSession(const TmuxSession&) = delete;
-  TmuxSession& operator=(const TmuxSession&) = delete;
-
-  Result Tmux(std::vector<std::string> arguments) const {
-    std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", config_};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return Run(argv);
-  }
-  std::string Capture(bool withColours) const {
-    std::vector<std::string> arguments = {"capture-pane", "-p", "-t", "demo"};
-    if (withColours) {
-      arguments.push_back("-e");
-    }
-    return Tmux(arguments).output;
-  }
-  std::string Format(const std::string& format) const {
-    std::string value = Tmux({"display-message", "-p", "-t", "demo", format}).output;
-    while (!value.empty() && value.back() == '\n') {
-      value.pop_back();
-    }
-    return value;
-  }
-  // Polls the pane until it shows text (true) or ten seconds pass (false).
-  bool WaitForText(const std::string& text) const {
-    for (int i = 0; i < 500; ++i) {
-      if (Capture(false).find(text) != std::string::npos) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
- private:
-  static constexpr const char* kConfig =
-      "set -g status off\n"
-      "set -g remain-on-exit on\n"
-      "set -g default-terminal xterm-256color\n";
-  std::string socket_;
-  std::string config_;
-};
+using test::HaveTmux;
+using test::TmuxSession;
 
 struct Colours {
   int foreground = 39;  // SGR codes; 39 and 49 are the terminal's defaults

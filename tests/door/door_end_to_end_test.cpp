@@ -1,0 +1,140 @@
+// The real ZARVIK program: on the demo board in local mode inside tmux, and
+// with its caller on a socket as a telnet BBS hands it over.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/support/line_peers.h"
+#include "platform/support/scratch_dir.h"
+#include "platform/support/tmux_session.h"
+
+namespace zvk {
+namespace {
+
+std::string DoorProgram() {
+  return std::string(ZVK_BINARY_DIR) + "/ZARVIK";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// A copy of the demo board in a scratch directory.
+std::string CopyDemoBoard(const test::ScratchDir& scratch) {
+  const std::string board = scratch / "board";
+  std::filesystem::copy(std::string(ZVK_SOURCE_DIR) + "/examples/demo", board,
+                        std::filesystem::copy_options::recursive);
+  return board;
+}
+
+// The text of terminal output with its escape sequences removed.
+std::string WithoutEscapes(const std::string& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) {
+        ++i;
+      }
+      continue;
+    }
+    text += bytes[i];
+  }
+  return text;
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
+    usleep(20000);
+  }
+  return std::filesystem::exists(path);
+}
+
+TEST(DoorEndToEndTest, LocalModeOnTheDemoBoardInATerminal) {
+  if (!test::HaveTmux()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  test::ScratchDir scratch;
+  const std::string board = CopyDemoBoard(scratch);
+  const std::string go = scratch / "go";
+  const std::string status = scratch / "status";
+  test::TmuxSession tmux(scratch);
+  // The door waits for the go file, so that the recording of everything it
+  // draws starts before its first byte.
+  ASSERT_TRUE(tmux.Start("while [ ! -e '" + go + "' ]; do sleep 0.02; done; cd '" + board +
+                         "' && '" + DoorProgram() + "' /L '/D:" + board + "'; echo $? > '" +
+                         status + "'; exec sleep 600"));
+  const std::string recording = scratch / "recording";
+  ASSERT_EQ(tmux.Tmux({"pipe-pane", "-t", "demo", "-o", "cat > '" + recording + "'"}).status, 0);
+  std::ofstream(go).put('\n');
+
+  ASSERT_TRUE(tmux.WaitForText("Main Menu - Make A Choice")) << tmux.Capture(false);
+  const std::string drawn = WithoutEscapes(ReadFile(recording));
+  EXPECT_NE(drawn.find("\u2219 Zarvik v0.50 - Callback Verification System \u2219"),
+            std::string::npos);
+  const std::string menu = tmux.Capture(false);
+  for (const char* item : {"(Call Back Verification)", "(Online Tutorial)", "(Program Information)",
+                           "(Quit Program)", "Demo Caller"}) {
+    EXPECT_NE(menu.find(item), std::string::npos) << item << "\n" << menu;
+  }
+
+  tmux.SendKeys({"p"});
+  ASSERT_TRUE(tmux.WaitForText("Released: Saturday, January 20th, '96")) << tmux.Capture(false);
+  EXPECT_TRUE(
+      tmux.WaitForText("Version 0.50 is the 1st version of Zarvik that has been released."));
+  tmux.SendKeys({"x", "Enter"});
+  ASSERT_TRUE(tmux.WaitForText("(Quit Program)"));
+  tmux.SendKeys({"q"});
+
+  ASSERT_TRUE(WaitForFile(status)) << tmux.Capture(false);
+  EXPECT_EQ(ReadFile(status), "0\n");
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  const std::string log = ReadFile(board + "/ZARVIK.LOG");
+  EXPECT_NE(log.find(" - Demo Caller ran Zarvik.\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with("ran Zarvik.\r\n\r\n")) << log;
+}
+
+TEST(DoorEndToEndTest, ACallerOnAHandedOverSocketSeesTheMenuAndHangsUp) {
+  test::ScratchDir scratch;
+  const std::string board = CopyDemoBoard(scratch);
+  std::ofstream(board + "/DORINFO1.DEF", std::ios::binary | std::ios::trunc)
+      << "Zarvik Demo BBS\r\nDemo\r\nSysOp\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nDemo\r\nCaller\r\n"
+         "Springfield\r\n1\r\n10\r\n60\r\n";
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  // The door's end of the connection becomes its descriptor 17, a number
+  // clear of the test's own descriptors.
+  constexpr int kDoorSocket = 17;
+  ASSERT_EQ(dup2(sockets[1], kDoorSocket), kDoorSocket);
+  close(sockets[1]);
+  const std::string zrvk = "ZRVK=" + board;
+  const std::string previous = std::filesystem::current_path();
+  std::filesystem::current_path(board);
+  ::putenv(const_cast<char*>(zrvk.c_str()));
+  const pid_t door =
+      test::StartProgram(DoorProgram(), {"/D:" + board, "/SOCKET:17"}, {}, {kDoorSocket});
+  ::unsetenv("ZRVK");
+  std::filesystem::current_path(previous);
+  close(kDoorSocket);
+
+  // The last menu item; its class colours split "Quit" after the Q.
+  const std::string seen = test::ReadUntil(sockets[0], "uit");
+  EXPECT_NE(WithoutEscapes(seen).find("Main Menu - Make A Choice"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\x1b[2J"), std::string::npos);  // ANSI: the screen is cleared
+
+  close(sockets[0]);  // the caller hangs up
+  EXPECT_EQ(test::WaitForExit(door), 0);
+  EXPECT_NE(ReadFile(board + "/ZARVIK.LOG").find(" - Demo Caller ran Zarvik."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zvk
