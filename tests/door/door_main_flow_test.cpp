@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/exit_info.h"
+#include "door/main_flow.h"
+#include "door/support/door_harness.h"
+
+namespace zvk {
+namespace {
+
+using test::DoorHarness;
+
+constexpr char kMenuCue[] = "Quit Program";
+const std::string kExitInfo = "C:\\RA\\EXITINFO.BBS";
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(MainMenuTest, QuitWithoutTheUnverifiedTogglesReturnsAtOnce) {
+  DoorHarness board;
+  const std::string exitInfo = board.ReadFile(kExitInfo);
+  board.CallerAnswers(kMenuCue, "q");
+  EXPECT_EQ(board.Run([&] { MainMenu(board.door); }), std::nullopt);
+  EXPECT_EQ(board.CallerPlainText().find("Are you sure?"), std::string::npos);
+  EXPECT_EQ(board.ReadFile(kExitInfo), exitInfo);
+}
+
+TEST(MainMenuTest, ConfirmedQuitLocksOutOnlyWithTheLockoutToggle) {
+  struct Case {
+    bool logoff;
+    bool lockout;
+    bool lockedOut;
+  };
+  for (const Case c :
+       {Case{false, true, true}, Case{true, false, false}, Case{true, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "logoff " << c.logoff << " lockout " << c.lockout);
+    DoorHarness board;
+    board.door.config.SetLogoffUnverified(c.logoff);
+    board.door.config.SetLockoutUnverified(c.lockout);
+    const std::string before = board.ReadFile(kExitInfo);
+    board.CallerAnswers(kMenuCue, "q");
+    board.CallerAnswers("Are you sure?", "y");
+
+    EXPECT_EQ(board.Run([&] { MainMenu(board.door); }), 0);
+    std::string expected = before;
+    if (c.lockedOut) {
+      expected[ExitInfo::kUserOffset + user_field::kSecurity] = 0;
+      expected[ExitInfo::kUserOffset + user_field::kSecurity + 1] = 0;
+    }
+    EXPECT_EQ(board.ReadFile(kExitInfo), expected);
+    EXPECT_FALSE(board.line.Dtr() && board.line.Carrier()) << "the caller is hung up";
+  }
+}
+
+TEST(MainMenuTest, NoToTheQuitQuestionAndEscapesShowTheMenuAgain) {
+  DoorHarness board;
+  board.door.config.SetLockoutUnverified(true);
+  const std::string before = board.ReadFile(kExitInfo);
+  board.CallerAnswers(kMenuCue, "\x1b\x1b");  // escape in the menu
+  board.CallerAnswers(kMenuCue, "q");
+  board.CallerAnswers("Are you sure?", "n");
+  board.CallerAnswers(kMenuCue, "q");
+  board.CallerAnswers("Are you sure?", "\x1b\x1b");
+  board.CallerHangsUpAfter(kMenuCue);
+
+  EXPECT_EQ(board.Run([&] { MainMenu(board.door); }), 0);  // ended by the lost carrier
+  // The escape in the menu redraws only the items; the two answers to the
+  // quit question start over from the page header.
+  EXPECT_EQ(Count(board.CallerPlainText(), "Main Menu - Make A Choice"), 3u);
+  EXPECT_EQ(board.ReadFile(kExitInfo), before);
+}
+
+TEST(MainMenuTest, EntriesRunTheirScreensAndComeBack) {
+  DoorHarness board;
+  int verifications = 0;
+  board.door.callbackVerification = [&](Door&) { ++verifications; };
+  board.CallerAnswers(kMenuCue, "c");
+  board.CallerAnswers(kMenuCue, "p");
+  board.CallerAnswers("Press Enter To Continue", "\r");
+  board.CallerAnswers(kMenuCue, "q");
+  EXPECT_EQ(board.Run([&] { MainMenu(board.door); }), std::nullopt);
+  EXPECT_EQ(verifications, 1);
+  const std::string seen = board.CallerPlainText();
+  EXPECT_NE(seen.find("Released: Saturday, January 20th, '96"), std::string::npos);
+  EXPECT_EQ(Count(seen, "Main Menu - Make A Choice"), 3u);
+}
+
+TEST(GoodbyeScreenTest, ThanksTheCallerAndClearsTheLocalScreen) {
+  DoorHarness board;
+  EXPECT_EQ(board.Run([&] { GoodbyeScreen(board.door); }), std::nullopt);
+  const std::string seen = board.CallerPlainText();
+  EXPECT_NE(seen.find("Thank You For Using Zarvik v0.50 "), std::string::npos);
+  EXPECT_NE(seen.find("For RemoteAccess v2.0x/ProBoard v2.xx"), std::string::npos);
+  EXPECT_EQ(board.LocalRow(10), "");
+}
+
+}  // namespace
+}  // namespace zvk
