@@ -1,7 +1,6 @@
 #include "messages/support/scratch_directory.h"
 
 #include <dirent.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,23 +10,6 @@
 #include <stdexcept>
 
 namespace zvk::testing {
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = "/tmp/zvk-messages-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a scratch directory");
-  }
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDirectory::File(const std::string& name) const {
-  return path_ + "/" + name;
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

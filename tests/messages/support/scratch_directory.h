@@ -1,25 +1,19 @@
-// A scratch directory under /tmp for one test, removed with everything in it.
+// The message-base tests' scratch directories and whole-file helpers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/support/scratch_dir.h"
+
 namespace zvk::testing {
 
-class ScratchDirectory {
+// A scratch directory under /tmp for one test, removed with everything in it.
+class ScratchDirectory : public test::ScratchDir {
  public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::string& Path() const { return path_; }
-  // path_ + "/" + name.
-  std::string File(const std::string& name) const;
-
- private:
-  std::string path_;
+  // Path() + "/" + name.
+  std::string File(const std::string& name) const { return *this / name; }
 };
 
 // Whole-file helpers for building and checking test files.
