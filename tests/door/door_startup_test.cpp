@@ -26,8 +26,7 @@ class Board {
   DoorHarness* operator->() { return harness_.get(); }
 
   std::optional<int> StartUp(const std::vector<std::string>& arguments = {"/D:C:\\RA"}) {
-    return harness_->Run(
-        [&] { DoorStartup(harness_->door, arguments, "/usr/local/bin/ZARVIK"); });
+    return harness_->Run([&] { DoorStartup(harness_->door, arguments, "/usr/local/bin/ZARVIK"); });
   }
   const std::vector<std::string>& Lines() const { return harness_->door.startupLines; }
   std::string LastLine() const { return Lines().empty() ? "" : Lines().back(); }
@@ -103,11 +102,12 @@ TEST(DoorStartupTest, MissingDropFileWithoutAPathShowsTheHelpLines) {
   EXPECT_EQ(end, 0);
   const std::vector<std::string>& lines = board.Lines();
   ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
-            (std::vector<std::string>{"\xFA DORINFO1.DEF Not Found \xFA",
-                                      "\xFA Path can be optionally specified on the command line \xFA",
-                                      "", "\xFA Format: ZARVIK.EXE /D:[PATH TO DROPFILES]",
-                                      "\xFA     EG: ZARVIK.EXE /D:C:\\BBS\\RA"}));
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - 5, lines.end()),
+      (std::vector<std::string>{"\xFA DORINFO1.DEF Not Found \xFA",
+                                "\xFA Path can be optionally specified on the command line \xFA",
+                                "", "\xFA Format: ZARVIK.EXE /D:[PATH TO DROPFILES]",
+                                "\xFA     EG: ZARVIK.EXE /D:C:\\BBS\\RA"}));
 }
 
 TEST(DoorStartupTest, AReadyDoorHasItsCallerValuesLogLineAndReport) {
@@ -161,9 +161,9 @@ TEST(DoorStartupTest, LocalModeRunsFromTheCurrentDirectoryWithoutALine) {
   EXPECT_EQ(caller.linePort, 0);
   EXPECT_EQ(caller.callerName, "System Operator");  // the configuration's SysOp
   EXPECT_EQ(caller.minutesLeft, 60);
-  EXPECT_NE(std::find(board.Lines().begin(), board.Lines().end(),
-                      "\xFA Running In Local Mode \xFA"),
-            board.Lines().end());
+  EXPECT_NE(
+      std::find(board.Lines().begin(), board.Lines().end(), "\xFA Running In Local Mode \xFA"),
+      board.Lines().end());
   EXPECT_EQ(board->line.Statistics().writeCalls, 0u);
 }
 
