@@ -109,6 +109,11 @@ std::string ExpandCommandCodes(std::string_view command, const ExternalCodes& co
       case 'T':
         text += IntToStr(codes.minutesLeft);
         break;
+      case 'H':
+        if (codes.lineDescriptor >= 0) {
+          text += IntToStr(codes.lineDescriptor);
+        }
+        break;
       case 'M':
       case 'S':
       case 'A':

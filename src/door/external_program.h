@@ -1,7 +1,8 @@
 // Running the BBS's external message editor while the caller stays on line.
 //
 // The configured command line is expanded (*N node, *B line rate, *P port,
-// *T minutes left, *C the COMSPEC variable; *M *S *A *V removed), split into
+// *T minutes left, *C the COMSPEC variable, *H the descriptor number of the
+// caller's line; *M *S *A *V removed), split into
 // the program and its arguments, and the program is started directly, with no
 // shell: nothing in the expanded text is interpreted. The child inherits the
 // caller's line under the same descriptor numbers and the door waits for it.
@@ -23,6 +24,7 @@ struct ExternalCodes {
   int lineRate = 0;
   int linePort = 0;
   int minutesLeft = 0;
+  int lineDescriptor = -1;  // *H; nothing when there is no line
 };
 
 struct ExternalCommand {

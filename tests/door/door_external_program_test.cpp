@@ -29,10 +29,11 @@ TEST(ExternalProgramTest, ExpansionAndSplitting) {
        "/usr/local/bin/editor",
        {"-n", "3", "two words"}},
       {"editor", "editor", {}},
+      {"door32ed -H:*H *N", "door32ed", {"-H:17", "3"}},
       {"editor; rm -rf / $(x) `y` | z", "editor;", {"rm", "-rf", "/", "$(x)", "`y`", "|", "z"}},
   };
   const platform::Environment environment(Variables{{"ComSpec", "C:\\COMMAND.COM"}});
-  const ExternalCodes codes{3, 2400, 2, 45};
+  const ExternalCodes codes{3, 2400, 2, 45, 17};
   for (const Case& c : cases) {
     const ExternalCommand split = SplitCommand(ExpandCommandCodes(c.command, codes, environment));
     EXPECT_EQ(split.program, c.program) << c.command;
