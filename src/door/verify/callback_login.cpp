@@ -1,0 +1,189 @@
+#include "door/verify/callback_login.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "door/prompts.h"
+#include "door/screens.h"
+#include "door/verify/caller_dialogue.h"
+#include "door/verify/door_numbers.h"
+#include "door/verify/door_posting.h"
+#include "door/verify/sysop_notices.h"
+#include "shared/crc32.h"
+#include "shared/dates.h"
+#include "shared/file_helpers.h"
+#include "shared/text_helpers.h"
+
+namespace zvk {
+namespace {
+
+constexpr std::uint8_t kPasswordEcho = 0xFE;
+constexpr int kFieldColour = 3;
+constexpr int kFieldBackground = 4;
+constexpr int kReturnSeconds = 5;
+constexpr int kFailureSeconds = 2;
+constexpr std::size_t kCommentCapacity = 80;
+constexpr int kFlagsPerSet = 8;
+
+// Overwrites a secret before its memory is given back.
+void Wipe(std::string& secret) {
+  std::fill(secret.begin(), secret.end(), '\0');
+  secret.clear();
+}
+
+// One try: the prompt, a coloured field, and the line typed into it with
+// every character echoed as a small square.
+std::string ReadPassword(Door& door, int attempt) {
+  Ask(door, "  (Attempt #" + IntToStr(attempt) + ") Please enter your password: ");
+  SetColour(door, ColourSlot(door, kFieldColour));
+  SetBackground(door, ColourSlot(door, kFieldBackground));
+  PrintText(door, "\x1B[s" + std::string(kPasswordFieldWidth, ' ') + "\x1B[u");
+  console::ConsoleSwitches& switches = door.io.console.Switches();
+  switches.ConsoleEchoChar = kPasswordEcho;
+  CheckCarrier(door);
+  std::string typed = door.io.console.ConsoleReadLine(kPasswordFieldWidth, false);
+  SetBackground(door, 0);
+  switches.ConsoleEchoChar = 0;
+  PrintLine(door, "");
+  return typed;
+}
+
+// Drops the caller (the modem's own hang-up when a DTR pulse is not enough)
+// and ends the door. What was said to the caller goes out first.
+[[noreturn]] void HangUpAndExit(Door& door) {
+  console::Console& console = door.io.console;
+  console.ConsoleFlushOutput();
+  console.ConsoleSetDtr(false);
+  console.WaitSeconds(1);
+  console.ConsoleSetDtr(true);
+  console.WaitSeconds(1);
+  const int port = door.caller.linePort;
+  if (door.io.line.ModemCarrier(port)) {
+    door.io.line.HangUpModem(port);
+  }
+  DoorExit(door);
+}
+
+[[noreturn]] void LoginSucceeded(Door& door) {
+  PrintLine(door, "");
+  Say(door, "  Welcome back. Your security access is now being upgraded.");
+  if (door.config.PasswordToComment()) {
+    door.exitInfo->Record().ExitUser().SetUserComment(VerifiedComment(door));
+  }
+  if (door.config.PostWelcomeMessage()) {
+    SendWelcomeMessage(door);
+  }
+  door.log.LogLine(" - Security access upgraded.");
+  AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
+  const GridColumn column =
+      door.verification.localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
+  UpgradeAccess(door, column);
+  const std::string bbsName = door.config.BbsName();
+  if (!door.config.HangUpAfterUpgrade(column)) {
+    Ask(door, "  Now returning to " + bbsName + " ... ");
+    door.io.console.WaitSeconds(kReturnSeconds);
+    DoorExit(door);
+  }
+  Say(door, std::string(" Since verification is now complete, ") + kProgramName +
+                " will terminate the connection.");
+  Say(door, " Please call " + bbsName + " again soon!");
+  door.log.LogLine(" - Connection terminated.");
+  HangUpAndExit(door);
+}
+
+[[noreturn]] void LoginFailed(Door& door, const std::vector<std::size_t>& tryLengths) {
+  PrintLine(door, "");
+  Say(door, "  Sorry, you have failed all your password attempts. We will now");
+  Say(door, "  terminate the connection. Please call back and try again.");
+  PrintLine(door, "");
+  PrintLine(door, "");
+  door.log.LogLine(" - User failed password check.");
+  ApplyAccountAction(*door.exitInfo, door.config.ActionFailedPassword());
+  if (door.config.WarnFailedPassword()) {
+    PostSysOpNotice(door, PasswordFailuresNotice(door, tryLengths));
+  }
+  door.io.console.WaitSeconds(kFailureSeconds);
+  HangUpAndExit(door);
+}
+
+// "X" sets flag k (bit k - 1), "-" clears it, anything else leaves it.
+std::uint8_t ChangedFlags(std::uint8_t flags, std::string_view changes) {
+  for (std::size_t k = 0; k < changes.size() && k < kFlagsPerSet; ++k) {
+    const auto bit = static_cast<std::uint8_t>(1u << k);
+    if (changes[k] == 'X') {
+      flags = static_cast<std::uint8_t>(flags | bit);
+    } else if (changes[k] == '-') {
+      flags = static_cast<std::uint8_t>(flags & ~bit);
+    }
+  }
+  return flags;
+}
+
+}  // namespace
+
+std::string PasswordKey(std::string_view typed) {
+  std::string key = UpperCase(typed.substr(0, kPasswordCompareLength));
+  return key;
+}
+
+std::string VerifiedComment(Door& door) {
+  std::string comment = std::string("[ ") + kProgramName + " " + door.programVersion +
+                        "] Verified by call-back " +
+                        ShortDate(door.io.clock, DateForm::kMonthDayYear);
+  comment.resize(std::min(comment.size(), kCommentCapacity));
+  return comment;
+}
+
+void RunCallbackLogin(Door& door) {
+  const int tries = door.config.PasswordTries();
+  const std::uint32_t expected = door.exitInfo->Record().ExitUser().UserPasswordCrc();
+  std::vector<std::size_t> tryLengths;
+  for (int attempt = 1;; ++attempt) {
+    std::string typed = ReadPassword(door, attempt);
+    std::string key = PasswordKey(typed);
+    const bool right = TextCrc(key) == expected;
+    tryLengths.push_back(key.size());
+    Wipe(typed);
+    Wipe(key);
+    if (right) {
+      LoginSucceeded(door);
+    }
+    if (attempt >= tries) {
+      LoginFailed(door, tryLengths);
+    }
+    Say(door, "  Wrong, Please try again.");
+  }
+}
+
+void UpgradeAccess(Door& door, GridColumn column) {
+  const ConfigRecord& config = door.config;
+  UserView user = door.exitInfo->Record().ExitUser();
+  if (config.UpdateSecurityFlags(column)) {
+    user.SetUserSecurity(config.NewSecurityLevel(column));
+    for (int set = 1; set <= 4; ++set) {
+      user.SetUserFlags(set - 1,
+                        ChangedFlags(user.UserFlags(set - 1), config.GridFlags(column, set)));
+    }
+  }
+  user.SetUserGroup(config.NewUserGroup(column));
+  if (const int days = config.SubscriptionDays(column); days > 0) {
+    user.SetUserSubDate(DateAfterDays(door.io.clock, days));
+  }
+  door.exitInfo->WriteExitInfo();
+}
+
+void SendWelcomeMessage(Door& door) {
+  const std::string& home = door.caller.homePath;
+  const int language = door.exitInfo->Record().ExitUser().UserLanguage();
+  std::string file = home + "WELCOME." + IntToStr(language);
+  if (!FileExists(door.io.files, file)) {
+    file = home + "WELCOME.0";
+    if (!FileExists(door.io.files, file)) {
+      return;
+    }
+  }
+  PostDoorMessage(door, file, "Welcome to " + door.config.BbsName() + "!",
+                  door.config.MessageSenderName(), door.caller.callerName);
+}
+
+}  // namespace zvk

@@ -1,0 +1,39 @@
+// After the call-back: the caller proves to be the caller by typing the BBS
+// password, and the caller's access is upgraded in EXITINFO.BBS by the
+// configured user-settings grid. The same upgrade and welcome message serve
+// the automatic upgrades without a call-back.
+#pragma once
+
+#include <string>
+
+#include "door/door_context.h"
+#include "shared/config_record.h"
+
+namespace zvk {
+
+// Typed passwords are compared on this many characters.
+inline constexpr std::size_t kPasswordCompareLength = 16;
+// The password field's width on the caller's screen.
+inline constexpr int kPasswordFieldWidth = 20;
+
+// The password tries, then the upgrade or the failure; never returns.
+[[noreturn]] void RunCallbackLogin(Door& door);
+
+// Applies the grid column to the caller's record and writes EXITINFO.BBS:
+// security level and flags (when the column updates them), user group, and
+// the subscription date when the column gives days.
+void UpgradeAccess(Door& door, GridColumn column);
+
+// Posts HomePath WELCOME.<language>, or WELCOME.0 when that is missing, to the
+// caller; nothing when neither exists.
+void SendWelcomeMessage(Door& door);
+
+// The comment written into the caller's record after a verification by
+// call-back when PasswordToComment is on: the program, its version and the
+// date, never the password (other programs and SysOps read the field).
+std::string VerifiedComment(Door& door);
+
+// The text of a try as it is compared: a-z upper-cased, cut to 16 characters.
+std::string PasswordKey(std::string_view typed);
+
+}  // namespace zvk

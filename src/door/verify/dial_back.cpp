@@ -1,0 +1,199 @@
+#include "door/verify/dial_back.h"
+
+#include "door/verify/dialing_display.h"
+#include "door/verify/modem_command.h"
+
+namespace zvk {
+namespace {
+
+// Sends of the initialisation string before the modem counts as dead.
+constexpr int kInitialisationSends = 4;
+constexpr int kCommandGap = 3;
+// How long a "CARRIER <speed>" answer waits for carrier detect.
+constexpr int kCarrierWaitSeconds = 30;
+
+class DialBackRun {
+ public:
+  explicit DialBackRun(Door& door) : door_(door), display_(door), modem_(door, display_) {}
+
+  void Run() {
+    Disconnect();
+    door_.io.screen.SetWindow({});
+    display_.Draw();
+    const int attempts = door_.config.CallAttempts();
+    int attempt = 0;
+    do {
+      Attempt(attempt, attempts);
+      ++attempt;
+    } while (attempt < attempts && !Carrier() && !modem_.ModemFailed() && !modem_.DialAbort());
+    if (Carrier() && !modem_.ModemFailed() && !modem_.DialAbort()) {
+      display_.MessageBox("         Connection established, waiting for remote response.");
+    }
+  }
+
+ private:
+  bool Carrier() { return door_.io.line.ModemCarrier(door_.caller.linePort); }
+  console::Console& Console() { return door_.io.console; }
+
+  void Disconnect() {
+    console::Console& console = Console();
+    console.ConsoleFlushOutput();
+    console.ConsoleSetDtr(false);
+    console.WaitSeconds(1);
+    console.ConsoleSetDtr(true);
+    console.WaitSeconds(1);
+    const int port = door_.caller.linePort;
+    if (Carrier() && !door_.io.line.HangUpModem(port)) {
+      door_.io.line.HangUpModem(port);
+    }
+  }
+
+  void Attempt(int attempt, int attempts) {
+    display_.StartAttempt(attempt + 1);
+    if (!Initialise()) {
+      InitialisationFailed();
+      return;
+    }
+    Dial();
+    if (modem_.ModemResult().find("CARRIER ") != std::string::npos) {
+      display_.Progress("\xFA Carrier detected, waiting for CONNECTion");
+      WaitForCarrier();
+    }
+    // An abort by the SysOp stops the attempts without the caller's account
+    // paying for it.
+    if (!Carrier() && !modem_.DialAbort()) {
+      if (attempt + 1 >= attempts) {
+        AttemptsElapsed();
+      } else {
+        RedialPause();
+      }
+    }
+    modem_.SetModemFailed(false);
+  }
+
+  // True when the modem answered; a fourth good answer counts.
+  bool Initialise() {
+    const ConfigRecord& config = door_.config;
+    int sends = 0;
+    do {
+      display_.Progress("\xFA Sending Modem Initialization String");
+      modem_.ModemCommand(config.ModemInitString(), config.ResponseTime());
+      Console().WaitSeconds(kCommandGap);
+      ++sends;
+    } while (modem_.ModemFailed() && !modem_.DialAbort() && sends < kInitialisationSends);
+    return !modem_.ModemFailed() && !modem_.DialAbort();
+  }
+
+  // Ends the program, unless the SysOp took back an abort: the attempt then
+  // counts as made.
+  void InitialisationFailed() {
+    if (!modem_.DialAbort()) {
+      display_.Progress("\xFA Initialization Error, Program Aborting.");
+      Console().WaitSeconds(kCommandGap);
+      door_.log.LogLine(" - MODEM initialization failure, program aborted.");
+      DoorExit(door_);
+    }
+    platform::ScreenImage saved;
+    door_.io.windows.WinSaveScreen(saved);
+    display_.MessageBox("    SysOp hit ESC; Abort callback verification - are you sure? (y/n)");
+    if (SysOpAnswersYes()) {
+      door_.log.LogLine(" - Sysop hit ESC, program aborted.");
+      DoorExit(door_);
+    }
+    modem_.SetDialAbort(false);
+    modem_.SetModemFailed(false);
+    Console().WaitSeconds(kCommandGap);
+    door_.io.windows.WinRestoreScreen(saved);
+  }
+
+  bool SysOpAnswersYes() {
+    platform::KeySource& keyboard = door_.io.keyboard;
+    while (true) {
+      while (!keyboard.KeyPressed()) {
+        Console().ReleaseSlice();
+      }
+      const std::uint8_t key = keyboard.ReadKey();
+      if (key == 0) {
+        keyboard.ReadKey();  // an extended key's scan code
+        continue;
+      }
+      if (key == 'Y' || key == 'y') {
+        return true;
+      }
+      if (key == 'N' || key == 'n') {
+        return false;
+      }
+    }
+  }
+
+  void Dial() {
+    const ConfigRecord& config = door_.config;
+    display_.Progress("\xFA Taking MODEM Off-hook");
+    modem_.ModemCommand(config.ModemOffHookString(), config.ResponseTime());
+    Console().WaitSeconds(kCommandGap);
+    display_.Progress("\xFA Placing MODEM On-hook");
+    modem_.ModemCommand(config.ModemOnHookString(), config.ResponseTime());
+    Console().WaitSeconds(kCommandGap);
+    const std::string& number = door_.verification.chosenNumber;
+    display_.Progress("\xFA Calling " + door_.caller.callerName + " (" + number + ")");
+    modem_.ModemCommand(config.ModemDialString(), config.DialingTime(), number);
+  }
+
+  void WaitForCarrier() {
+    SecondChanges seconds(door_.io.clock);
+    while (!Carrier() && seconds.Update() < kCarrierWaitSeconds && !modem_.DialAbort()) {
+      modem_.ReadLocalKeys();
+      Console().ReleaseSlice();
+    }
+  }
+
+  void AttemptsElapsed() {
+    platform::ScreenImage saved;
+    door_.io.windows.WinSaveScreen(saved);
+    display_.MessageBox(std::string("   All verification attempts have elapsed. ") + kProgramName +
+                        " will now shutdown.");
+    Console().WaitSeconds(kCommandGap);
+    door_.io.windows.WinRestoreScreen(saved);
+    ApplyAccountAction(*door_.exitInfo, door_.config.ActionDialbackFailed());
+  }
+
+  // Counts RedialDelay seconds down in the redial box; ESC stops the count.
+  void RedialPause() {
+    platform::ScreenImage saved;
+    door_.io.windows.WinSaveScreen(saved);
+    display_.RedialBox();
+    int count = door_.config.RedialDelay();
+    SecondChanges seconds(door_.io.clock);
+    int seen = 0;
+    while (count > 0 && !modem_.DialAbort()) {
+      Console().ReleaseSlice();
+      modem_.ReadLocalKeys();
+      while (seen < seconds.Update() && count > 0) {
+        ++seen;
+        display_.ShowRedialCount(--count);
+      }
+    }
+    door_.io.windows.WinRestoreScreen(saved);
+  }
+
+  Door& door_;
+  DialingDisplay display_;
+  ModemDialogue modem_;
+};
+
+}  // namespace
+
+void DialBack(Door& door) {
+  console::Console& console = door.io.console;
+  console::ConsoleSwitches& switches = console.Switches();
+  door.io.windows.WinSetBlink(false);
+  switches.ConsoleLocalOutput = false;
+  console.SetOnCarrierLost([] {});
+  DialBackRun(door).Run();
+  door.io.screen.SetWindow({});
+  console.UseDefaultOnCarrierLost();
+  switches.ConsoleLocalOutput = true;
+  door.io.windows.WinSetBlink(true);
+}
+
+}  // namespace zvk

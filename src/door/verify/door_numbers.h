@@ -1,0 +1,14 @@
+// The number checks' inputs as the door holds them: where the files are, and
+// the caller's name and the two numbers of the caller's own record.
+#pragma once
+
+#include "door/door_context.h"
+#include "door/verify/number_checks.h"
+
+namespace zvk {
+
+NumberFiles NumberFilesOf(const Door& door);
+// Views into the door's EXITINFO.BBS record and caller values.
+CallerNumbers CallerNumbersOf(const Door& door);
+
+}  // namespace zvk

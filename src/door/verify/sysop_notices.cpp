@@ -1,0 +1,177 @@
+#include "door/verify/sysop_notices.h"
+
+#include "door/screens.h"
+#include "door/verify/dialable_number.h"
+#include "door/verify/door_posting.h"
+#include "shared/dates.h"
+#include "shared/io_error.h"
+#include "shared/text_helpers.h"
+
+namespace zvk {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kSender = "Callback Manager";
+constexpr std::string_view kErrorHead =
+    " Error ******************************************************** ";
+constexpr std::string_view kNoticeHead =
+    " Notice ******************************************************* ";
+// The second ENTERED line lines its number up under the first one's.
+constexpr std::size_t kEnteredIndent = 46;
+constexpr std::size_t kTryIndent = 13;
+
+std::string Occurred(const Door& door) {
+  return "An error has occurred with " + door.caller.callerName + "'s phone number.";
+}
+
+std::string Attempted(Door& door) {
+  return door.caller.callerName + " attempted verification at " + TimeText12(door.io.clock) +
+         " on " + DateText(door.io.clock) + ".";
+}
+
+void AddEntered(const Door& door, std::vector<std::string>& body) {
+  body.push_back("The numbers that the user entered originally: " +
+                 VisibleText(door.verification.chosenNumber));
+  body.push_back(std::string(kEnteredIndent, ' ') + VisibleText(door.verification.otherNumber));
+}
+
+void AddAction(AccountAction action, std::vector<std::string>& body) {
+  switch (action) {
+    case AccountAction::kDoNothing:
+      body.emplace_back("The user account settings remain unaltered.");
+      break;
+    case AccountAction::kMarkForDeletion:
+      body.emplace_back("The account has been flagged for deletion.");
+      break;
+    case AccountAction::kLockOut:
+      body.emplace_back("The account has been locked out; security level is now 0.");
+      break;
+  }
+  body.emplace_back();
+}
+
+// The body of N2-N4: what was found, between the numbers and the action.
+SysOpNotice NumberNotice(Door& door, std::string subject, std::string_view reason,
+                         std::string foundLine, AccountAction action) {
+  SysOpNotice notice{NoticeKind::kError, std::move(subject), {Occurred(door)}};
+  if (!reason.empty()) {
+    notice.body.emplace_back(reason);
+  }
+  notice.body.emplace_back();
+  AddEntered(door, notice.body);
+  notice.body.push_back(std::move(foundLine));
+  notice.body.emplace_back();
+  AddAction(action, notice.body);
+  return notice;
+}
+
+std::string TryLine(std::size_t index, std::size_t length) {
+  return std::string(kTryIndent, ' ') + "Attempt #" + IntToStr(static_cast<std::int64_t>(index)) +
+         ": " + IntToStr(static_cast<std::int64_t>(length)) +
+         (length == 1 ? " character" : " characters");
+}
+
+}  // namespace
+
+std::string NoticeFileName(const Door& door) {
+  return door.caller.homePath + kProgramName + ".$$$";
+}
+
+std::string NoticeText(const SysOpNotice& notice) {
+  std::string text = std::string("**** ") + kProgramName +
+                     std::string(notice.kind == NoticeKind::kError ? kErrorHead : kNoticeHead);
+  text += kLineEnd;
+  text += kLineEnd;
+  for (const std::string& line : notice.body) {
+    text += line;
+    text += kLineEnd;
+  }
+  return text;
+}
+
+void PostSysOpNotice(Door& door, const SysOpNotice& notice) {
+  const std::string name = NoticeFileName(door);
+  const std::string text = NoticeText(notice);
+  platform::File file;
+  platform::DosError error = door.io.files.Open(name, platform::Access::kWrite,
+                                                platform::Disposition::kCreateOrTruncate, file);
+  if (error == platform::dos::kOk) {
+    error = file.Write(text.data(), text.size());
+  }
+  file.Close();
+  if (error != platform::dos::kOk) {
+    door.io.files.Remove(name);
+    ThrowIoError(name, error, runtime_error::kDiskWriteError, "cannot write");
+  }
+  PostDoorMessage(door, name, notice.subject, kSender, door.config.SysOpName());
+  door.io.files.Remove(name);
+}
+
+SysOpNotice WrongFormatNotice(Door& door) {
+  return {NoticeKind::kError,
+          "Phone Number Error",
+          {Occurred(door), "The number entered is NOT in standard North American format.", "",
+           "The number the user selected for callback was: " +
+               VisibleText(door.verification.chosenNumber),
+           ""}};
+}
+
+SysOpNotice UndialableNumberNotice(Door& door) {
+  return {NoticeKind::kError,
+          "Phone Number Error",
+          {Occurred(door), "The number entered holds characters that a modem must not be sent:",
+           "only digits, blanks, hyphens, parentheses and one leading + are dialled.", "",
+           "The number the user selected for callback was: " +
+               VisibleText(door.verification.chosenNumber),
+           ""}};
+}
+
+SysOpNotice BadNumberNotice(Door& door, std::string_view segment) {
+  return NumberNotice(door, "Bad Phone Number", "",
+                      "   The segment found in the control file was: " + VisibleText(segment),
+                      door.config.ActionBadNumber());
+}
+
+SysOpNotice PreviouslyCalledNotice(Door& door, std::string_view loggedNumber) {
+  return NumberNotice(door, "Previously Called Phone Number",
+                      "At least one of the numbers entered has been previously called.",
+                      "       The number that was previously called: " + VisibleText(loggedNumber),
+                      door.config.ActionPreviouslyCalled());
+}
+
+SysOpNotice DuplicateNumberNotice(Door& door, std::string_view otherUser) {
+  return NumberNotice(door, "Another User's Phone Number",
+                      "At least one of the numbers entered belongs to another user.",
+                      " The user to whom one of the numbers belongs: " + VisibleText(otherUser),
+                      door.config.ActionDuplicateNumber());
+}
+
+SysOpNotice NoAutoVerifyNotice(Door& door) {
+  return {NoticeKind::kNotice,
+          "Manual Verification Required",
+          {Attempted(door),
+           "However this user is a LD caller, and LD auto validation is not enabled.", ""}};
+}
+
+SysOpNotice OutOfHoursNotice(Door& door) {
+  return {NoticeKind::kNotice,
+          "No Callback Hours Enabled",
+          {Attempted(door), "However this user is a LD caller, and at the time of execution there",
+           "were no callback timeslots enabled.", ""}};
+}
+
+SysOpNotice PasswordFailuresNotice(Door& door, std::span<const std::size_t> tryLengths) {
+  SysOpNotice notice{
+      NoticeKind::kNotice,
+      "Password Failures",
+      {Attempted(door), "However this user failed all password attempts after callback was",
+       "successfully completed. Passwords attempted were:", ""}};
+  for (std::size_t index = 0; index < tryLengths.size(); ++index) {
+    notice.body.push_back(TryLine(index + 1, tryLengths[index]));
+  }
+  notice.body.emplace_back();
+  AddAction(door.config.ActionFailedPassword(), notice.body);
+  return notice;
+}
+
+}  // namespace zvk

@@ -1,0 +1,55 @@
+// The SysOp's notices about a verification: a text file written in the door's
+// home directory, posted as one message from "Callback Manager" to the SysOp
+// and deleted again. Record text in them (numbers, names) is shown with its
+// control characters in caret form, so it cannot break the message's lines.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door_context.h"
+#include "shared/config_record.h"
+
+namespace zvk {
+
+enum class NoticeKind { kError, kNotice };
+
+struct SysOpNotice {
+  NoticeKind kind = NoticeKind::kError;
+  std::string subject;
+  std::vector<std::string> body;
+};
+
+// HomePath + "Zarvik.$$$".
+std::string NoticeFileName(const Door& door);
+
+// The whole text of the notice file: the head line, an empty line, the body;
+// every line ended by CR LF.
+std::string NoticeText(const SysOpNotice& notice);
+
+// Writes the notice file, posts it, and deletes it whatever the posting gave.
+// A notice file that cannot be written throws IoError.
+void PostSysOpNotice(Door& door, const SysOpNotice& notice);
+
+// N1: the chosen number is not in the North American form.
+SysOpNotice WrongFormatNotice(Door& door);
+// N1 for a number holding characters the modem must not get.
+SysOpNotice UndialableNumberNotice(Door& door);
+// N2: a PHONENUM.CTL segment occurs in one of the numbers.
+SysOpNotice BadNumberNotice(Door& door, std::string_view segment);
+// N3: one of the numbers is in DIALED.DAT.
+SysOpNotice PreviouslyCalledNotice(Door& door, std::string_view loggedNumber);
+// N4: one of the numbers belongs to another user.
+SysOpNotice DuplicateNumberNotice(Door& door, std::string_view otherUser);
+// N5: a long-distance caller whom nobody may verify automatically.
+SysOpNotice NoAutoVerifyNotice(Door& door);
+// N6: a long-distance caller outside the call-back hours.
+SysOpNotice OutOfHoursNotice(Door& door);
+// N7: every password try failed after the call-back. A try is a secret: the
+// notice lists the length of each, never its text.
+SysOpNotice PasswordFailuresNotice(Door& door, std::span<const std::size_t> tryLengths);
+
+}  // namespace zvk

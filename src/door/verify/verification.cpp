@@ -1,0 +1,375 @@
+#include "door/verify/verification.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "door/display_file.h"
+#include "door/main_flow.h"
+#include "door/prompts.h"
+#include "door/screens.h"
+#include "door/verify/callback_hours.h"
+#include "door/verify/callback_login.h"
+#include "door/verify/caller_dialogue.h"
+#include "door/verify/dial_back.h"
+#include "door/verify/dialable_number.h"
+#include "door/verify/door_numbers.h"
+#include "door/verify/local_calls.h"
+#include "door/verify/number_checks.h"
+#include "door/verify/sysop_notices.h"
+#include "shared/file_helpers.h"
+#include "shared/text_helpers.h"
+
+namespace zvk {
+namespace {
+
+constexpr int kExemptSeconds = 3;
+constexpr int kChoiceRow = 12;
+constexpr int kExplanationPageLength = 24;
+constexpr std::uint8_t kEnter = 0x0D;
+
+// ProgramName as a text to join others to.
+std::string Program() {
+  return kProgramName;
+}
+
+// A refusal: one key, the goodbye screen, and the end of the door.
+[[noreturn]] void Refuse(Door& door) {
+  WaitAnyKey(door);
+  GoodbyeScreen(door);
+  DoorExit(door);
+}
+
+[[noreturn]] void Leave(Door& door) {
+  DoorExit(door);
+}
+
+void NoticeIf(Door& door, bool wanted, const SysOpNotice& notice) {
+  if (wanted) {
+    PostSysOpNotice(door, notice);
+  }
+}
+
+bool Exempt(Door& door) {
+  const ConstUserView user = std::as_const(*door.exitInfo).Record().ExitUser();
+  return user.UserSecurity() > door.config.ExemptionLevel();
+}
+
+void ChooseNumber(Door& door) {
+  VerificationState& state = door.verification;
+  Gap(door);
+  Say(door, " According to our records here on " + door.config.BbsName() + ", these are");
+  Ask(door, " your available numbers.");
+  if (state.chosenNumber != state.otherNumber) {
+    SayPlus(door, " Which do you wish to use?");
+    PrintText(door, " ");
+    SetMenuItem(door, 1, state.chosenNumber, '1');
+    SetMenuItem(door, 2, state.otherNumber, '2');
+    if (ChoiceMenu(door, 2, true) == 2) {
+      std::swap(state.chosenNumber, state.otherNumber);
+    }
+    door.io.console.ConsoleGotoXY(1, kChoiceRow);
+  }
+  door.log.LogLine(" - User chose number: " + VisibleText(state.chosenNumber));
+}
+
+void CheckFormat(Door& door) {
+  if (!door.config.UsaNumberFormat() || NumberFormatOk(door.verification.chosenNumber)) {
+    return;
+  }
+  Gap(door);
+  Say(door, " Your number is not in the standard North American format (xxx-xxx-xxxx).");
+  SayPlus(door, " Please contact SysOp about this.");
+  Ask(door, " Press a key ... ");
+  door.log.LogLine(" - Number is not in North American format.");
+  NoticeIf(door, door.config.WarnWrongFormat(), WrongFormatNotice(door));
+  Refuse(door);
+}
+
+// The number goes to the modem after the dial command, so nothing but digits
+// and separators may be in it.
+void CheckDialable(Door& door) {
+  if (DialableNumber(door.verification.chosenNumber)) {
+    return;
+  }
+  Gap(door);
+  Say(door, " Your number holds characters that cannot be dialled. Only digits, blanks,");
+  Say(door, " hyphens, parentheses and one leading + may be used in a phone number.");
+  SayPlus(door, " Please contact SysOp about this.");
+  Ask(door, " Press a key ... ");
+  door.log.LogLine(" - Number holds characters that cannot be dialled.");
+  NoticeIf(door, door.config.WarnWrongFormat(), UndialableNumberNotice(door));
+  Refuse(door);
+}
+
+void CheckBadSegments(Door& door) {
+  const NumberFiles files = NumberFilesOf(door);
+  if (!door.config.ScanBadNumberFile() || !FileExists(door.io.files, files.BadSegmentFile())) {
+    return;
+  }
+  const std::optional<std::string> segment =
+      FindBadSegment(door.io.files, files, CallerNumbersOf(door));
+  if (!segment) {
+    return;
+  }
+  Gap(door);
+  Say(door, " Sorry, this number either in whole or part has been defined as unacceptable.");
+  Ask(door, " Please contact the SysOp about this. Press a key ... ");
+  ApplyAccountAction(*door.exitInfo, door.config.ActionBadNumber());
+  NoticeIf(door, door.config.WarnBadNumber(), BadNumberNotice(door, *segment));
+  Refuse(door);
+}
+
+void CheckNumberLog(Door& door) {
+  const NumberFiles files = NumberFilesOf(door);
+  if (!door.config.CheckNumberLog() || !FileExists(door.io.files, files.NumberLogFile())) {
+    return;
+  }
+  const std::optional<std::string> logged =
+      FindLoggedNumber(door.io.files, files, CallerNumbersOf(door));
+  if (!logged) {
+    return;
+  }
+  Gap(door);
+  Say(door, " Sorry, this number has been logged as previously called. Please contact");
+  Ask(door, " the SysOp about this. Press a key ... ");
+  door.log.LogLine(" - Number was previously called.");
+  ApplyAccountAction(*door.exitInfo, door.config.ActionPreviouslyCalled());
+  NoticeIf(door, door.config.WarnPreviouslyCalled(), PreviouslyCalledNotice(door, *logged));
+  Refuse(door);
+}
+
+void CheckUserFile(Door& door) {
+  if (!door.config.CheckUserFile()) {
+    return;
+  }
+  Ask(door, " Scanning Userfile ... ");
+  const std::optional<std::string> owner =
+      FindNumberOwner(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
+  Gap(door);
+  if (!owner) {
+    return;
+  }
+  door.log.LogLine(" - Number is listed as someone elses (" + VisibleText(*owner) + ").");
+  Say(door, " Your phone number is listed as someone elses! Please contact SysOp to");
+  SayPlus(door, " correct this problem.");
+  Ask(door, " Press A Key To Continue ... ");
+  ApplyAccountAction(*door.exitInfo, door.config.ActionDuplicateNumber());
+  NoticeIf(door, door.config.WarnDuplicateNumber(), DuplicateNumberNotice(door, *owner));
+  Refuse(door);
+}
+
+void SayAuthorised(Door& door) {
+  Say(door, " The SysOp has authorized you for immediate access upgrade, and your account");
+  SayPlus(door, " will be reviewed shortly to ensure accurate information.");
+}
+
+// An upgrade without a call-back: the number is logged, the caller welcomed
+// and upgraded by the column, and the door left.
+[[noreturn]] void UpgradeWithoutCallback(Door& door, GridColumn column, std::string_view logText) {
+  if (door.config.PostWelcomeMessage()) {
+    SendWelcomeMessage(door);
+  }
+  UpgradeAccess(door, column);
+  Ask(door, " Press a key to return to the BBS ...");
+  if (!logText.empty()) {
+    door.log.LogLine(logText);
+  }
+  WaitAnyKey(door);
+  Leave(door);
+}
+
+void SayNotLocal(Door& door) {
+  Say(door, " According to our records your phone number is NOT a local call from");
+  SayPlus(door, " " + door.config.BbsName() + ".");
+}
+
+[[noreturn]] void LongDistanceWithoutCallback(Door& door) {
+  if (door.config.AutoValidateLd()) {
+    AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
+    SayNotLocal(door);
+    SayAuthorised(door);
+    UpgradeWithoutCallback(door, GridColumn::kLdAutoUpgrade, " - LD caller auto-verified.");
+  }
+  SayNotLocal(door);
+  SayPlus(door, " The SysOp will have to manually upgrade your account.");
+  Ask(door, " Press a key to return to the BBS ...");
+  door.log.LogLine(" - LD caller not verified.");
+  NoticeIf(door, door.config.WarnNoAutoVerify(), NoAutoVerifyNotice(door));
+  WaitAnyKey(door);
+  Leave(door);
+}
+
+[[noreturn]] void OutOfCallbackHours(Door& door) {
+  platform::Clock& clock = door.io.clock;
+  Say(door,
+      " Sorry, you are a long-distance caller, and " + Program() + " can't verify you at this");
+  Ask(door, " time. ");
+  if (!ExpandCallbackWindow("@Y", door.config, clock).empty()) {
+    SayPlus(door, ExpandCallbackWindow(
+                      "Please call back between @Y and @Z, and " + Program() + " will verify you.",
+                      door.config, clock));
+  } else {
+    SayPlus(door, "There are no scheduled call back slots left today.");
+  }
+  Ask(door, " Press a key to continue ... ");
+  NoticeIf(door, door.config.WarnOutOfHours(), OutOfHoursNotice(door));
+  WaitAnyKey(door);
+  door.log.LogLine(" - LD verification failed, not scheduled callback time.");
+  GoodbyeScreen(door);
+  DoorExit(door);
+}
+
+void ClassifyNumber(Door& door) {
+  VerificationState& state = door.verification;
+  state.localCall =
+      IsLocalNumber(door.io.files, door.caller.homePath + "LOCDIAL.DAT", state.chosenNumber);
+  if (state.localCall) {
+    return;
+  }
+  if (!door.config.LdCallback()) {
+    LongDistanceWithoutCallback(door);
+  }
+  if (!CallbackHourAllowed(door.config, door.io.clock)) {
+    OutOfCallbackHours(door);
+  }
+  state.chosenNumber = door.config.LongDistancePrefix() + state.chosenNumber;
+  state.chosenNumber.resize(std::min(state.chosenNumber.size(), kDialNumberCapacity));
+}
+
+void UpgradeEmsiCaller(Door& door) {
+  if (!door.verification.localCall || !door.exitInfo->Record().ExitEmsiConnect() ||
+      !door.config.AutoValidateEmsi()) {
+    return;
+  }
+  AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
+  SayPlus(door, " According to our records you have logged in using EMSI.");
+  SayAuthorised(door);
+  UpgradeWithoutCallback(door, GridColumn::kLocalVerified, "");
+}
+
+void FirstExplanation(Door& door) {
+  const std::string& number = door.verification.chosenNumber;
+  Say(door, " Phone number formats can vary a great deal according to the region in the");
+  Say(door, " world in which your SysOp resides.  As a result, it can be difficult for");
+  Say(door,
+      " " + Program() + " to completely and accurately translate your phone number into a form");
+  Say(door, " which the local phone company can accept.  So, at the next prompt please");
+  Say(door, " verify that your number, if local, is in the correct format so that a");
+  Say(door, " successful callback can be completed.  If your number is NOT a local call,");
+  Say(door, " please abort this procedure and contact your SysOp so that he can correct");
+  Say(door, " any problems, or perform a manual verification. If the callback is");
+  SayPlus(door, " successful, you'll be granted higher access for completing this process.");
+  SayPlus(door, " " + Program() + " will be calling from " + door.config.BbsLocation() + ".");
+  Say(door, " If the following information is INCORRECT, please abort this procedure");
+  Say(door, " at the next prompt to avoid the possibility creating problems with your");
+  SayPlus(door, " SysOp's local phone company.");
+  Say(door, " " + number + " is the number that " + Program() + " will be calling. ");
+  Ask(door, " Does it look correct to call you in " + door.caller.callerLocation + "? ");
+}
+
+void SecondExplanation(Door& door) {
+  const std::string bbsName = door.config.BbsName();
+  const std::string& name = door.caller.callerName;
+  SayPlus(door, " " + bbsName + " is now ready to call your modem.");
+  Say(door, " In a few moments, the BBS will be ready to terminate the connection with");
+  SayPlus(door, " you. Once this is done, please wait in terminal mode on your computer.");
+  Say(door, " After approximately 10 seconds the BBS will attempt to call your system");
+  Say(door, " back.  When your telephone starts ringing, type in ATA and hit ENTER and");
+  Say(door, " the modems should begin to re-connect. If the re-connection is successful");
+  Say(door, " the BBS will tell you that it's calling for " + name + " and");
+  SayPlus(door, " will ask you for your BBS password.");
+  Say(door, " Once you successfully type in the password you used when you first logged");
+  SayPlus(door, " in, " + Program() + " will upgrade your access level and flags.");
+  Ask(door, " The BBS will try to call your modem ");
+  Say(door, IntToStr(door.config.CallAttempts()) + " times, and if it doesn't reconnect");
+  SayPlus(door, " it will abort the Callback Verification procedure.");
+  Ask(door, " Are you ready to proceed? ");
+}
+
+// An explanation (the display file when there is one) and the YES/NO
+// question after it. Only NO declines: Esc counts as yes.
+bool Consents(Door& door, const std::string& screenBase, void (*builtIn)(Door&)) {
+  PageHeader(door);
+  PrintLine(door, "");
+  const std::string name = DisplayFileName(door, screenBase);
+  if (DisplayFileExists(door, name)) {
+    DisplayFile(door, name, kExplanationPageLength);
+  } else {
+    builtIn(door);
+  }
+  SetMenuItem(door, 1, "YES", 'Y');
+  SetMenuItem(door, 2, "NO", 'N');
+  return ChoiceMenu(door, 2, false) != 2;
+}
+
+// The caller presses ENTER once the modems have reconnected; the local
+// screen keeps the dialing display meanwhile.
+void WaitForEnter(Door& door) {
+  console::Console& console = door.io.console;
+  console::ConsoleSwitches& switches = console.Switches();
+  switches.ConsoleLocalOutput = false;
+  switches.ConsoleLocalKeyboard = false;
+  Gap(door);
+  Ask(door, CenterText("Press ENTER To Continue"));
+  while (console.WaitKey(false, true) != kEnter) {
+  }
+  switches.ConsoleLocalOutput = true;
+  switches.ConsoleLocalKeyboard = true;
+}
+
+}  // namespace
+
+void CallbackVerification(Door& door) {
+  VerificationState& state = door.verification;
+  const ConstUserView user = std::as_const(*door.exitInfo).Record().ExitUser();
+  state.chosenNumber = user.UserDataPhone();
+  state.otherNumber = user.UserVoicePhone();
+  state.localCall = false;
+  PageHeader(door);
+  if (Exempt(door)) {
+    Gap(door);
+    Say(door, " According to our records you are exempted! Returning to");
+    Ask(door, " " + door.config.BbsName() + " ... ");
+    door.io.console.WaitSeconds(kExemptSeconds);
+    Leave(door);
+  }
+  ChooseNumber(door);
+  CheckFormat(door);
+  CheckDialable(door);
+  CheckBadSegments(door);
+  CheckNumberLog(door);
+  CheckUserFile(door);
+  ClassifyNumber(door);
+  UpgradeEmsiCaller(door);
+
+  SayPlus(door, " We will be calling you back at:");
+  SayPlus(door, " " + state.chosenNumber + ".");
+  Ask(door, " Press A Key To Continue ... ");
+  WaitAnyKey(door);
+  if (!Consents(door, door.config.Callback1Screen(), FirstExplanation) ||
+      !Consents(door, door.config.Callback2Screen(), SecondExplanation)) {
+    return;
+  }
+
+  const int port = door.caller.linePort;
+  if (port > 0) {
+    DialBack(door);
+  }
+  if (port != 0 && !door.io.line.ModemCarrier(port)) {
+    Leave(door);
+  }
+  door.io.console.ConsoleFlushInput();
+  door.io.console.ConsoleFlushOutput();
+  if (port > 0) {
+    WaitForEnter(door);
+  }
+  door.log.LogLine(" - Connection re-established.");
+  PageHeader(door);
+  Gap(door);
+  SayPlus(door, "  Hello, this is " + door.config.BbsName() + " calling back for " +
+                    door.caller.callerName + ".");
+  RunCallbackLogin(door);
+}
+
+}  // namespace zvk
