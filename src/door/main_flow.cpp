@@ -1,10 +1,12 @@
 #include "door/main_flow.h"
 
 #include "door/door_startup.h"
+#include "door/intro_message.h"
 #include "door/program_information.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/tutorial.h"
+#include "door/verify/verification.h"
 #include "platform/program_end.h"
 #include "shared/text_helpers.h"
 
@@ -12,20 +14,15 @@ namespace zvk {
 
 namespace {
 
-enum MainMenuItem {
-  kVerification = 1,
-  kTutorial = 2,
-  kInformation = 3,
-  kQuit = 4
-};
+enum MainMenuItem { kVerification = 1, kTutorial = 2, kInformation = 3, kQuit = 4 };
 
-void EmptyLines(Door &door, int count) {
+void EmptyLines(Door& door, int count) {
   for (int i = 0; i < count; ++i) {
     PrintLine(door, "");
   }
 }
 
-int AskMainMenu(Door &door) {
+int AskMainMenu(Door& door) {
   PageHeader(door);
   EmptyLines(door, 3);
   StyledPrint(door, CenterText("Main Menu - Make A Choice"), 80);
@@ -42,7 +39,7 @@ int AskMainMenu(Door &door) {
   return choice;
 }
 
-bool QuitConfirmed(Door &door) {
+bool QuitConfirmed(Door& door) {
   door.io.console.ConsoleGotoXY(21, 14);
   StyledPrint(door, "QUIT Program: Are you sure? ", 80);
   SetMenuItem(door, 1, "YES", 'Y');
@@ -50,72 +47,68 @@ bool QuitConfirmed(Door &door) {
   return ChoiceMenu(door, 2, false) == 1;
 }
 
-// Drops the caller: a DTR pulse, then the modem's own hang-up if the carrier
-// is still there.
-void HangUp(Door &door) {
-  console::Console &console = door.io.console;
-  console.ConsoleFlushOutput();
-  console.ConsoleSetDtr(false);
-  console.WaitSeconds(1);
-  console.ConsoleSetDtr(true);
-  console.WaitSeconds(1);
-  const int port = door.caller.linePort;
-  if (door.io.line.ModemCarrier(port) && !door.io.line.HangUpModem(port)) {
-    door.io.line.HangUpModem(port);
-  }
-}
-
 // The quit of a caller who stays unverified, when the SysOp wants such
 // callers logged off or locked out.
-[[noreturn]] void QuitUnverified(Door &door) {
+[[noreturn]] void QuitUnverified(Door& door) {
   if (!door.config.LogoffUnverified() && door.exitInfo) {
     door.exitInfo->Record().ExitUser().SetUserSecurity(0);
     door.exitInfo->WriteExitInfo();
   }
-  HangUp(door);
+  DropCaller(door, true);
   GoodbyeScreen(door);
   // The log and EXITINFO.BBS are closed the orderly way, so the log keeps
   // its end-of-run line.
   DoorExit(door);
 }
 
-} // namespace
+}  // namespace
 
-void MainMenu(Door &door) {
+void MainMenu(Door& door) {
   for (;;) {
     const int choice = AskMainMenu(door);
     SetBackground(door, 0);
     switch (choice) {
-    case kVerification:
-      if (door.callbackVerification) {
-        door.callbackVerification(door);
-      }
-      break;
-    case kTutorial:
-      OnlineTutorial(door);
-      break;
-    case kInformation:
-      ProgramInformation(door);
-      break;
-    default:
-      if (!door.config.LogoffUnverified() && !door.config.LockoutUnverified()) {
-        return;
-      }
-      if (QuitConfirmed(door)) {
-        QuitUnverified(door);
-      }
-      break;
+      case kVerification:
+        if (door.callbackVerification) {
+          door.callbackVerification(door);
+        }
+        break;
+      case kTutorial:
+        OnlineTutorial(door);
+        break;
+      case kInformation:
+        ProgramInformation(door);
+        break;
+      default:
+        if (!door.config.LogoffUnverified() && !door.config.LockoutUnverified()) {
+          return;
+        }
+        if (QuitConfirmed(door)) {
+          QuitUnverified(door);
+        }
+        break;
     }
   }
 }
 
-void GoodbyeScreen(Door &door) {
+void DropCaller(Door& door, bool secondTry) {
+  console::Console& console = door.io.console;
+  console.ConsoleFlushOutput();
+  console.ConsoleSetDtr(false);
+  console.WaitSeconds(1);
+  console.ConsoleSetDtr(true);
+  console.WaitSeconds(1);
+  const int port = door.caller.linePort;
+  if (door.io.line.ModemCarrier(port) && !door.io.line.HangUpModem(port) && secondTry) {
+    door.io.line.HangUpModem(port);
+  }
+}
+
+void GoodbyeScreen(Door& door) {
   door.prompts.lastKey = 0;
   ScreenReset(door);
   EmptyLines(door, 8);
-  StyledPrint(door,
-              std::string("Thank You For Using ") + kProgramName + " v" +
-                  door.programVersion,
+  StyledPrint(door, std::string("Thank You For Using ") + kProgramName + " v" + door.programVersion,
               80);
   PrintLine(door, "");
   StyledPrint(door, "For RemoteAccess v2.0x/ProBoard v2.xx", 80);
@@ -123,21 +116,24 @@ void GoodbyeScreen(Door &door) {
   EmptyLines(door, 2);
   StyledPrint(door, "Returning To The BBS ...", 80);
   door.io.console.WaitSeconds(2);
-  platform::Screen &screen = door.io.screen;
+  platform::Screen& screen = door.io.screen;
   screen.SetTextAttribute(15);
   screen.SetWindow({});
   screen.ClearWindow();
 }
 
-void DoorMain(Door &door, const std::vector<std::string> &arguments,
-              std::string_view programPath) {
+void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string_view programPath) {
+  door.callbackVerification = CallbackVerification;
   door.io.console.ConsoleStartup();
   door.io.console.DetectMultitasker();
   DoorStartup(door, arguments, programPath);
   door.startupComplete = true;
+  if (door.config.NewUserMessages()) {
+    IntroMessage(door);
+  }
   MainMenu(door);
   GoodbyeScreen(door);
   DoorExit(door);
 }
 
-} // namespace zvk
+}  // namespace zvk

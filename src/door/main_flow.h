@@ -19,4 +19,9 @@ void MainMenu(Door& door);
 
 void GoodbyeScreen(Door& door);
 
+// Drops the caller: what is gathered goes out, then a DTR pulse, then the
+// modem's own hang-up while the carrier is still there, once more when
+// secondTry is set and the first did not end it.
+void DropCaller(Door& door, bool secondTry);
+
 }  // namespace zvk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "door/main_flow.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/verify/caller_dialogue.h"
@@ -51,16 +52,7 @@ std::string ReadPassword(Door& door, int attempt) {
 // Drops the caller (the modem's own hang-up when a DTR pulse is not enough)
 // and ends the door. What was said to the caller goes out first.
 [[noreturn]] void HangUpAndExit(Door& door) {
-  console::Console& console = door.io.console;
-  console.ConsoleFlushOutput();
-  console.ConsoleSetDtr(false);
-  console.WaitSeconds(1);
-  console.ConsoleSetDtr(true);
-  console.WaitSeconds(1);
-  const int port = door.caller.linePort;
-  if (door.io.line.ModemCarrier(port)) {
-    door.io.line.HangUpModem(port);
-  }
+  DropCaller(door, false);
   DoorExit(door);
 }
 
