@@ -5,14 +5,22 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "messages/support/hudson_reader.h"
+#include "platform/file_system.h"
+#include "platform/support/helper_programs.h"
 #include "platform/support/line_peers.h"
 #include "platform/support/scratch_dir.h"
 #include "platform/support/tmux_session.h"
+#include "shared/config_record.h"
 
 namespace zvk {
 namespace {
@@ -103,37 +111,116 @@ TEST(DoorEndToEndTest, LocalModeOnTheDemoBoardInATerminal) {
   EXPECT_TRUE(log.ends_with("ran Zarvik.\r\n\r\n")) << log;
 }
 
+// The door started by a telnet BBS: the caller's connection handed over as a
+// socket descriptor, the drop file saying 38400 bps.
+class SocketCall {
+ public:
+  // The door's end of the connection is its descriptor 17, a number clear of
+  // the test's own descriptors.
+  static constexpr int kDoorSocket = 17;
+
+  explicit SocketCall(const std::string& board,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    std::ofstream(board + "/DORINFO1.DEF", std::ios::binary | std::ios::trunc)
+        << "Zarvik Demo BBS\r\nDemo\r\nSysOp\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nDemo\r\n"
+           "Caller\r\nSpringfield\r\n1\r\n10\r\n60\r\n";
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0 ||
+        dup2(sockets[1], kDoorSocket) != kDoorSocket) {
+      ADD_FAILURE() << "no socket pair";
+      return;
+    }
+    close(sockets[1]);
+    caller_ = sockets[0];
+    // The door inherits the working directory and the environment.
+    const std::string previous = std::filesystem::current_path();
+    std::filesystem::current_path(board);
+    std::vector<std::pair<std::string, std::string>> variables = environment;
+    variables.emplace_back("ZRVK", board);
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const auto& [name, value] : variables) {
+      const char* old = std::getenv(name.c_str());
+      saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    door_ = test::StartProgram(DoorProgram(), {"/D:" + board, "/SOCKET:17"}, {}, {kDoorSocket});
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+    std::filesystem::current_path(previous);
+    close(kDoorSocket);
+  }
+  ~SocketCall() { ExitCode(); }
+  SocketCall(const SocketCall&) = delete;
+  SocketCall& operator=(const SocketCall&) = delete;
+
+  std::string ReadUntil(std::string_view text) { return test::ReadUntil(caller_, text); }
+  void Type(std::string_view keys) { test::WriteAll(caller_, keys); }
+  // The caller hangs up; the door's exit code.
+  int ExitCode() {
+    if (caller_ >= 0) {
+      close(caller_);
+      caller_ = -1;
+    }
+    if (door_ > 0) {
+      exitCode_ = test::WaitForExit(door_);
+      door_ = -1;
+    }
+    return exitCode_;
+  }
+
+ private:
+  int caller_ = -1;
+  pid_t door_ = -1;
+  int exitCode_ = -1;
+};
+
 TEST(DoorEndToEndTest, ACallerOnAHandedOverSocketSeesTheMenuAndHangsUp) {
   test::ScratchDir scratch;
   const std::string board = CopyDemoBoard(scratch);
-  std::ofstream(board + "/DORINFO1.DEF", std::ios::binary | std::ios::trunc)
-      << "Zarvik Demo BBS\r\nDemo\r\nSysOp\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nDemo\r\nCaller\r\n"
-         "Springfield\r\n1\r\n10\r\n60\r\n";
-  int sockets[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-  // The door's end of the connection becomes its descriptor 17, a number
-  // clear of the test's own descriptors.
-  constexpr int kDoorSocket = 17;
-  ASSERT_EQ(dup2(sockets[1], kDoorSocket), kDoorSocket);
-  close(sockets[1]);
-  const std::string zrvk = "ZRVK=" + board;
-  const std::string previous = std::filesystem::current_path();
-  std::filesystem::current_path(board);
-  ::putenv(const_cast<char*>(zrvk.c_str()));
-  const pid_t door =
-      test::StartProgram(DoorProgram(), {"/D:" + board, "/SOCKET:17"}, {}, {kDoorSocket});
-  ::unsetenv("ZRVK");
-  std::filesystem::current_path(previous);
-  close(kDoorSocket);
+  SocketCall call(board);
 
   // The last menu item; its class colours split "Quit" after the Q.
-  const std::string seen = test::ReadUntil(sockets[0], "uit");
+  const std::string seen = call.ReadUntil("uit");
   EXPECT_NE(WithoutEscapes(seen).find("Main Menu - Make A Choice"), std::string::npos) << seen;
   EXPECT_NE(seen.find("\x1b[2J"), std::string::npos);  // ANSI: the screen is cleared
 
-  close(sockets[0]);  // the caller hangs up
-  EXPECT_EQ(test::WaitForExit(door), 0);
+  EXPECT_EQ(call.ExitCode(), 0);  // the caller hangs up
   EXPECT_NE(ReadFile(board + "/ZARVIK.LOG").find(" - Demo Caller ran Zarvik."), std::string::npos);
+}
+
+TEST(DoorEndToEndTest, TheEditorTalksToTheCallerOverTheInheritedSocket) {
+  test::ScratchDir scratch;
+  const std::string board = CopyDemoBoard(scratch);
+  const platform::FileSystem files;
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetNewUserMessages(true);
+  config.SetEditorCommand("test_editor save *H");
+  ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+  const std::string editor = test::HelperProgram("test_editor");
+  SocketCall call(board, {{"PATH", editor.substr(0, editor.rfind('/'))},
+                          {"ZVK_TEST_MSGTMP", board + "/MSGTMP"}});
+
+  call.ReadUntil("proceed");
+  call.Type("y");
+  EXPECT_NE(call.ReadUntil("press Enter").find("Test editor: type your message"),
+            std::string::npos);
+  call.Type("Hi from the caller\r");
+  EXPECT_NE(WithoutEscapes(call.ReadUntil("uit")).find("Main Menu - Make A Choice"),
+            std::string::npos);
+  EXPECT_EQ(call.ExitCode(), 0);
+
+  EXPECT_FALSE(std::filesystem::exists(board + "/MSGTMP"));
+  EXPECT_EQ(ReadFile(board + "/ZVKPOST.DAT").size(), 4u);
+  const zvk::testing::HudsonBaseContents base = zvk::testing::ReadHudsonBase(board + "/MSGBASE");
+  ASSERT_EQ(base.messages.size(), 1u);
+  EXPECT_NE(base.messages[0].text.find("Hi from the caller"), std::string::npos);
+  EXPECT_EQ(base.messages[0].whoFrom, "Demo Caller");
 }
 
 }  // namespace

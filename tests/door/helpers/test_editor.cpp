@@ -1,0 +1,51 @@
+// A stand-in for the BBS's message editor, run by the door's tests.
+//
+//   test_editor save [descriptor]   writes the message file named by the
+//                                   environment variable ZVK_TEST_MSGTMP
+//   test_editor quit                leaves without saving
+//
+// With a descriptor (the caller's line the door handed down), the editor
+// greets the caller on it, reads one line of text typed there (ended by CR)
+// and puts it into the message.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string ReadLineFrom(int fd) {
+  std::string text;
+  char c = 0;
+  while (::read(fd, &c, 1) == 1 && c != '\r') {
+    text += c;
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "quit") == 0) {
+    return 0;
+  }
+  const char* path = std::getenv("ZVK_TEST_MSGTMP");
+  if (path == nullptr) {
+    std::fprintf(stderr, "test_editor: ZVK_TEST_MSGTMP is not set\n");
+    return 2;
+  }
+  std::string body = "Hello SysOp, I like BBSes.";
+  if (argc >= 3) {
+    const int fd = std::atoi(argv[2]);
+    const char greeting[] = "\r\nTest editor: type your message and press Enter\r\n";
+    if (::write(fd, greeting, sizeof greeting - 1) < 0) {
+      return 3;
+    }
+    body = ReadLineFrom(fd);
+  }
+  std::ofstream(path, std::ios::binary) << body << "\r\n";
+  return 0;
+}
