@@ -179,6 +179,55 @@ class SocketCall {
   int exitCode_ = -1;
 };
 
+TEST(DoorEndToEndTest, AWholeVerificationInLocalModeUpgradesExitInfo) {
+  if (!test::HaveTmux()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  test::ScratchDir scratch;
+  const std::string board = CopyDemoBoard(scratch);
+  const std::string status = scratch / "status";
+  test::TmuxSession tmux(scratch);
+  ASSERT_TRUE(tmux.Start("cd '" + board + "' && '" + DoorProgram() + "' /L '/D:" + board +
+                         "'; echo $? > '" + status + "'; exec sleep 600"));
+  ASSERT_TRUE(tmux.WaitForText("(Quit Program)")) << tmux.Capture(false);
+  tmux.SendKeys({"c"});
+  ASSERT_TRUE(tmux.WaitForText("555-987-6543")) << tmux.Capture(false);
+  tmux.SendKeys({"Enter"});  // the first number, the data phone
+  ASSERT_TRUE(tmux.WaitForText("123-4567.")) << tmux.Capture(false);  // rewritten as local
+  tmux.SendKeys({"x"});
+  ASSERT_TRUE(tmux.WaitForText("to call you in Springfield?")) << tmux.Capture(false);
+  tmux.SendKeys({"y"});
+  ASSERT_TRUE(tmux.WaitForText("Are you ready to proceed?")) << tmux.Capture(false);
+  tmux.SendKeys({"y"});
+  ASSERT_TRUE(tmux.WaitForText("Please enter your password:")) << tmux.Capture(false);
+  EXPECT_NE(
+      tmux.Capture(false).find("Hello, this is Zarvik Demo BBS calling back for Demo Caller."),
+      std::string::npos);
+  tmux.SendKeys({"demo", "Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Welcome back. Your security access is now being upgraded."))
+      << tmux.Capture(false);
+  ASSERT_TRUE(WaitForFile(status)) << tmux.Capture(false);
+  EXPECT_EQ(ReadFile(status), "0\n");
+
+  const std::string exitInfo = ReadFile(board + "/EXITINFO.BBS");
+  ASSERT_EQ(exitInfo.size(), 2363u);
+  const std::size_t user = 241;
+  EXPECT_EQ(static_cast<unsigned char>(exitInfo[user + 450]), 100);  // security
+  EXPECT_EQ(exitInfo[user + 451], 0);
+  EXPECT_EQ(exitInfo[user + 436], 1);  // flag A1
+  EXPECT_EQ(exitInfo.substr(user + 303, 37), "[ Zarvik 0.50 ] Verified by call-back");
+  const std::string log = ReadFile(board + "/ZARVIK.LOG");
+  for (const char* event : {" - User chose number: 555-123-4567", " - Connection re-established.",
+                            " - Security access upgraded."}) {
+    EXPECT_NE(log.find(event), std::string::npos) << event << "\n" << log;
+  }
+  EXPECT_NE(ReadFile(board + "/DIALED.DAT").find("Demo Caller"), std::string::npos);
+  const zvk::testing::HudsonBaseContents base = zvk::testing::ReadHudsonBase(board + "/MSGBASE");
+  ASSERT_EQ(base.messages.size(), 1u);
+  EXPECT_EQ(base.messages[0].subject, "Welcome to Zarvik Demo BBS!");
+  EXPECT_NE(base.messages[0].text.find("Hello Demo,"), std::string::npos);
+}
+
 TEST(DoorEndToEndTest, ACallerOnAHandedOverSocketSeesTheMenuAndHangsUp) {
   test::ScratchDir scratch;
   const std::string board = CopyDemoBoard(scratch);

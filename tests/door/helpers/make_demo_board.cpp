@@ -39,6 +39,15 @@ ConfigRecord DemoConfiguration() {
   config.SetUserFilePath("");
   config.SetMsgBasePath("MSGBASE\\");
   config.SetNewUserMessages(false);
+  // What a verified caller gets: security 100 and flag A1 for a local call,
+  // 50 for a long-distance caller upgraded without a call-back.
+  config.SetNewSecurityLevel(GridColumn::kLocalVerified, 100);
+  config.SetNewSecurityLevel(GridColumn::kLdAutoUpgrade, 50);
+  config.SetNewSecurityLevel(GridColumn::kLdVerified, 100);
+  config.SetGridFlags(GridColumn::kLocalVerified, 1, "X.......");
+  config.SetGridFlags(GridColumn::kLdVerified, 1, "X.......");
+  config.SetSubscriptionDays(GridColumn::kLocalVerified, 30);
+  config.SetSubscriptionDays(GridColumn::kLdVerified, 30);
   return config;
 }
 
