@@ -31,15 +31,13 @@ namespace {
 
 using namespace zvk;
 
-std::string ProgramPath(const char *argv0) {
+std::string ProgramPath(const char* argv0) {
   char buffer[PATH_MAX];
-  const ssize_t length =
-      ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length))
-                    : std::string(argv0);
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string(argv0);
 }
 
-bool LocalModeRequested(const std::vector<std::string> &arguments) {
+bool LocalModeRequested(const std::vector<std::string>& arguments) {
   return !arguments.empty() && arguments[0].size() >= 2 &&
          (arguments[0][0] == '/' || arguments[0][0] == '-') &&
          (arguments[0][1] == 'L' || arguments[0][1] == 'l');
@@ -49,9 +47,10 @@ bool LocalModeRequested(const std::vector<std::string> &arguments) {
 // local keyboard read from standard input, when they are terminals that do
 // not carry the caller.
 class LocalTerminal {
-public:
-  LocalTerminal(platform::Screen &screen, bool available)
-      : screen_(screen), inputFd_(available && ::isatty(0) ? 0 : -1),
+ public:
+  LocalTerminal(platform::Screen& screen, bool available)
+      : screen_(screen),
+        inputFd_(available && ::isatty(0) ? 0 : -1),
         outputFd_(available && ::isatty(1) ? 1 : -1) {}
 
   int InputFd() const { return inputFd_; }
@@ -75,37 +74,33 @@ public:
     }
   }
 
-private:
-  platform::Screen &screen_;
+ private:
+  platform::Screen& screen_;
   int inputFd_;
   int outputFd_;
   std::optional<platform::TerminalRawMode> raw_;
   std::optional<platform::TerminalRenderer> renderer_;
 };
 
-void PrintStartupLines(const std::vector<std::string> &lines) {
-  for (const std::string &line : lines) {
+void PrintStartupLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
     std::fprintf(stderr, "%s\n", platform::Cp437ToUtf8(line).c_str());
   }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
-  const platform::Environment environment =
-      platform::Environment::FromProcess();
-  const platform::FileSystem files =
-      platform::FileSystem::FromEnvironment(environment);
-  const platform::LineOptions lineOptions =
-      platform::ParseLineOptions(arguments);
+  const platform::Environment environment = platform::Environment::FromProcess();
+  const platform::FileSystem files = platform::FileSystem::FromEnvironment(environment);
+  const platform::LineOptions lineOptions = platform::ParseLineOptions(arguments);
 
   // On standard input and output sits either the caller (the default line of
   // a native Linux door) or the SysOp (local mode, or a socket or device line).
   const bool callerOnStdio =
-      lineOptions.kind == platform::LineOptions::Kind::kStdio &&
-      !LocalModeRequested(arguments);
+      lineOptions.kind == platform::LineOptions::Kind::kStdio && !LocalModeRequested(arguments);
   platform::Screen screen;
   LocalTerminal terminal(screen, !callerOnStdio);
   platform::Keyboard keyboard(*clock, terminal.InputFd());
@@ -127,15 +122,13 @@ int main(int argc, char **argv) {
       .childDescriptors =
           [&line] {
             const int descriptor = line.PollDescriptor();
-            return descriptor >= 0 ? std::vector<int>{descriptor}
-                                   : std::vector<int>{};
+            return descriptor >= 0 ? std::vector<int>{descriptor} : std::vector<int>{};
           },
       .beforeChild = [&terminal] { terminal.Release(); },
       .afterChild = [&terminal] { terminal.Take(); },
       .attachCallerLine =
-          [&](const CallerValues &caller) {
-            line.Attach(
-                platform::MakeCallerLine(lineOptions, caller.lineRate, *clock));
+          [&](const CallerValues& caller) {
+            line.Attach(platform::MakeCallerLine(lineOptions, caller.lineRate, *clock));
           },
   };
 
@@ -145,9 +138,9 @@ int main(int argc, char **argv) {
   std::string error;
   try {
     DoorMain(door, arguments, ProgramPath(argv[0]));
-  } catch (const ProgramEnd &end) {
+  } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;
-  } catch (const IoError &ioError) {
+  } catch (const IoError& ioError) {
     exitCode = ioError.Number();
     error = std::string("ZARVIK: ") + ioError.what() + " (runtime error " +
             std::to_string(ioError.Number()) + ")";
