@@ -111,6 +111,33 @@ TEST(DoorEndToEndTest, LocalModeOnTheDemoBoardInATerminal) {
   EXPECT_TRUE(log.ends_with("ran Zarvik.\r\n\r\n")) << log;
 }
 
+// Runs the door in local mode in directory with standard error caught: the
+// exit code and what was written there.
+test::CommandResult RunLocally(const std::string& directory) {
+  return test::RunCommand({"sh", "-c",
+                           "cd '" + directory + "' && '" + DoorProgram() +
+                               "' /L \"/D:$PWD\" 2>&1 </dev/null; echo \"exit $?\""});
+}
+
+TEST(DoorEndToEndTest, StopsAndFileErrorsAreReportedOnStandardError) {
+  test::ScratchDir scratch;
+  const std::string empty = scratch.MakeDir("empty");
+  const test::CommandResult stopped = RunLocally(empty);
+  EXPECT_NE(stopped.output.find("\u00B7 ZARVIK.CFG Not Found \u00B7\n"), std::string::npos)
+      << stopped.output;
+  EXPECT_TRUE(stopped.output.ends_with("exit 0\n")) << stopped.output;
+
+  const std::string board = CopyDemoBoard(scratch);
+  std::ofstream(board + "/DORINFO1.DEF", std::ios::binary | std::ios::trunc)
+      << "BBS\r\nSys\r\nOp\r\nCOM1\r\n0 "
+         "BAUD\r\n0\r\nDemo\r\nCaller\r\nTown\r\nANSI\r\n10\r\n60\r\n";
+  const test::CommandResult failed = RunLocally(board);
+  EXPECT_NE(failed.output.find("ZARVIK: line 10 is not a number"), std::string::npos)
+      << failed.output;
+  EXPECT_NE(failed.output.find("(runtime error 106)"), std::string::npos) << failed.output;
+  EXPECT_TRUE(failed.output.ends_with("exit 106\n")) << failed.output;
+}
+
 // The door started by a telnet BBS: the caller's connection handed over as a
 // socket descriptor, the drop file saying 38400 bps.
 class SocketCall {
