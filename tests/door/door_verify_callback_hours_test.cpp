@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct HoursCase {
   bool allowed;
   std::string expanded;
 };
+
+// Test names and messages show the case by its name, not its bytes.
+void PrintTo(const HoursCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class CallbackHoursTest : public ::testing::TestWithParam<HoursCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct LocalCase {
   bool local;
   std::string dialled;  // the number afterwards
 };
+
+// Test names and messages show the case by its name, not its bytes.
+void PrintTo(const LocalCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class IsLocalNumberTest : public ::testing::TestWithParam<LocalCase> {
  protected:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct SplitCase {
   std::string text;
   Lines lines;
 };
+
+// Test names and messages show the case by its name, not its bytes.
+void PrintTo(const SplitCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DosLineSplitterTest : public ::testing::TestWithParam<SplitCase> {};
 
