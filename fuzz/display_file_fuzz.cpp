@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/screen.h"
+#include "scratch_file.h"
 #include "shared/config_record.h"
 
 namespace {
@@ -33,16 +34,7 @@ class EnterKeys final : public zvk::platform::KeySource {
 };
 
 std::string ScratchFile() {
-  static const std::string path = [] {
-    std::string pattern = "/tmp/zvk-display-file-fuzz-XXXXXX";
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-      abort();
-    }
-    close(descriptor);
-    return pattern;
-  }();
-  return path;
+  return zvk::fuzz::ScratchFile("display-file");
 }
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {

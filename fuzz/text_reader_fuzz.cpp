@@ -9,20 +9,12 @@
 #include <string>
 
 #include "door/messages/text_reader.h"
+#include "scratch_file.h"
 
 namespace {
 
 std::string ScratchFile() {
-  static const std::string path = [] {
-    std::string pattern = "/tmp/zvk-text-reader-fuzz-XXXXXX";
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-      abort();
-    }
-    close(descriptor);
-    return pattern;
-  }();
-  return path;
+  return zvk::fuzz::ScratchFile("text-reader");
 }
 
 }  // namespace

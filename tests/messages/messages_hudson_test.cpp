@@ -64,13 +64,7 @@ class HudsonTest : public ::testing::Test {
     EXPECT_EQ(testing::CheckHudsonBase(Read()), std::vector<std::string>{});
   }
 
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> contents;
-    for (const auto& name : testing::ListNames(scratch.Path())) {
-      contents[name] = ReadBytes(scratch.File(name));
-    }
-    return contents;
-  }
+  std::map<std::string, std::string> Snapshot() const { return testing::Snapshot(scratch.Path()); }
 
   ScratchDirectory scratch;
   platform::FileSystem files;

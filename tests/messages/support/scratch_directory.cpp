@@ -46,4 +46,12 @@ std::vector<std::string> ListNames(const std::string& directory) {
   return names;
 }
 
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& name : ListNames(directory)) {
+    contents[name] = ReadBytes(directory + "/" + name);
+  }
+  return contents;
+}
+
 }  // namespace zvk::testing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,7 @@ bool PathExists(const std::string& path);
 // The size of the file, -1 when it is missing.
 std::int64_t FileSize(const std::string& path);
 std::vector<std::string> ListNames(const std::string& directory);
+// Every file of the directory by name, with its whole content.
+std::map<std::string, std::string> Snapshot(const std::string& directory);
 
 }  // namespace zvk::testing
