@@ -9,14 +9,12 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/support/helper_programs.h"
+
 namespace zvk::testing {
 
 std::string HelperPath(const std::string& name) {
-  const char* directory = getenv("ZVK_TEST_HELPERS");
-  if (directory == nullptr) {
-    throw std::runtime_error("ZVK_TEST_HELPERS is not set");
-  }
-  return std::string(directory) + "/" + name;
+  return test::HelperProgram(name);
 }
 
 HelperProcess::HelperProcess(const std::string& program,
