@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,11 @@ int main(int argc, char** argv) {
     exitCode = ioError.Number();
     error = std::string("ZARVIK: ") + ioError.what() + " (runtime error " +
             std::to_string(ioError.Number()) + ")";
+  } catch (const std::exception& unexpected) {
+    // Anything else is a fault of the program; the terminal and the files are
+    // still put back in order on the way out.
+    exitCode = 1;
+    error = std::string("ZARVIK: internal error: ") + unexpected.what();
   }
   terminal.Refresh();
   terminal.Release();
