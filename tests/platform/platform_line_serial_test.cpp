@@ -20,29 +20,18 @@ using test::WriteAll;
 
 // A pseudo-terminal stands in for the serial port: the door opens its slave
 // by path, the test is the modem on the master.
-class SerialLineProcessTest : public testing::Test {
+class SerialLineProcessTest : public test::LinePeerTest {
  protected:
   void SetUp() override {
     termios settings = pty_.SlaveSettings();
     cfsetispeed(&settings, B2400);
     cfsetospeed(&settings, B2400);
     ASSERT_EQ(tcsetattr(pty_.Slave(), TCSANOW, &settings), 0);
-    child_ = test::StartProgram(test::HelperProgram("line_peer"), {"device", pty_.SlavePath()});
+    StartPeer({"device", pty_.SlavePath()});
     ASSERT_NE(ReadUntil(pty_.Master(), "READY\r\n").find("READY\r\n"), std::string::npos);
-  }
-  void TearDown() override {
-    if (child_ > 0) {
-      test::WaitForExit(child_, 1);
-    }
-  }
-  int Finish() {
-    const int code = test::WaitForExit(child_);
-    child_ = -1;
-    return code;
   }
 
   test::PtyPair pty_;
-  pid_t child_ = -1;
 };
 
 TEST_F(SerialLineProcessTest, RawModeKeepsTheSpeedAndIsRestored) {

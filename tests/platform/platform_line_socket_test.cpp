@@ -169,14 +169,13 @@ TEST(SocketLine, OpensOnlyOnAStreamSocket) {
 }
 
 // The door handed a socket by number, as a BBS starts it.
-class SocketLineProcessTest : public testing::Test {
+class SocketLineProcessTest : public test::LinePeerTest {
  protected:
   void SetUp() override {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     caller_ = ends[1];
-    child_ = test::StartProgram(test::HelperProgram("line_peer"),
-                                {"socket", std::to_string(ends[0])}, {}, {ends[0]});
+    StartPeer({"socket", std::to_string(ends[0])}, {}, {ends[0]});
     close(ends[0]);
     ASSERT_NE(ReadUntil(caller_, "READY\r\n").find("READY\r\n"), std::string::npos);
   }
@@ -184,18 +183,10 @@ class SocketLineProcessTest : public testing::Test {
     if (caller_ >= 0) {
       close(caller_);
     }
-    if (child_ > 0) {
-      test::WaitForExit(child_, 1);
-    }
-  }
-  int Finish() {
-    const int code = test::WaitForExit(child_);
-    child_ = -1;
-    return code;
+    LinePeerTest::TearDown();
   }
 
   int caller_ = -1;
-  pid_t child_ = -1;
 };
 
 TEST_F(SocketLineProcessTest, TelnetBothWays) {

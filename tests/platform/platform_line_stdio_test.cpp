@@ -31,26 +31,15 @@ bool Cooked(const termios& settings) {
 
 // The door on a pseudo-terminal that is its controlling terminal, standard
 // input and output, the way a BBS runs a native door.
-class StdioLineProcessTest : public testing::Test {
+class StdioLineProcessTest : public test::LinePeerTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Cooked(pty_.SlaveSettings()));
-    child_ = test::StartProgram(test::HelperProgram("line_peer"), {"stdio"}, pty_.SlavePath());
+    StartPeer({"stdio"}, pty_.SlavePath());
     ASSERT_NE(ReadUntil(pty_.Master(), "READY\r\n").find("READY\r\n"), std::string::npos);
-  }
-  void TearDown() override {
-    if (child_ > 0) {
-      test::WaitForExit(child_, 1);
-    }
-  }
-  int Finish() {
-    const int code = test::WaitForExit(child_);
-    child_ = -1;
-    return code;
   }
 
   test::PtyPair pty_;
-  pid_t child_ = -1;
 };
 
 TEST_F(StdioLineProcessTest, RawWhileOpenAndRestoredWhenClosed) {

@@ -1,5 +1,7 @@
 #include "platform/support/line_peers.h"
 
+#include "platform/support/helper_programs.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -175,6 +177,23 @@ void WriteAll(int fd, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
+}
+
+void LinePeerTest::StartPeer(const std::vector<std::string>& arguments, const std::string& terminal,
+                             const std::vector<int>& keep) {
+  child_ = StartProgram(HelperProgram("line_peer"), arguments, terminal, keep);
+}
+
+void LinePeerTest::TearDown() {
+  if (child_ > 0) {
+    WaitForExit(child_, 1);
+  }
+}
+
+int LinePeerTest::Finish() {
+  const int code = WaitForExit(child_);
+  child_ = -1;
+  return code;
 }
 
 }  // namespace zvk::test

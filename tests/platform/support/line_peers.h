@@ -2,6 +2,8 @@
 // started on a terminal, and reads that wait for an expected text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 #include <termios.h>
 
@@ -47,5 +49,18 @@ std::string ReadUntil(int fd, std::string_view expected, int timeoutMs = 10000);
 // Reads until end of file (or an error such as EIO), at most timeoutMs.
 std::string ReadToEnd(int fd, int timeoutMs = 10000);
 void WriteAll(int fd, std::string_view bytes);
+
+// A test whose line backend runs in the line_peer helper program: the child
+// is started with StartPeer, waited for (briefly) after the test, and
+// Finish gives its exit code.
+class LinePeerTest : public ::testing::Test {
+ protected:
+  void StartPeer(const std::vector<std::string>& arguments, const std::string& terminal = {},
+                 const std::vector<int>& keep = {});
+  void TearDown() override;
+  int Finish();
+
+  pid_t child_ = -1;
+};
 
 }  // namespace zvk::test
