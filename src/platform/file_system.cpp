@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 namespace zvk::platform {
@@ -348,6 +349,14 @@ DosError FileSystem::CreateUnique(std::string_view directory, std::string& name,
   }
   name += path.substr(path.size() - 8);
   return dos::kOk;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    return {};
+  }
+  return std::string(buffer.data());
 }
 
 }  // namespace zvk::platform

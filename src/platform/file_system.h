@@ -88,4 +88,8 @@ class FileSystem {
   std::map<char, std::string> drives_;
 };
 
+// The process's current directory as a host path ("/srv/bbs/zarvik"); empty
+// when it cannot be told.
+std::string CurrentDirectory();
+
 }  // namespace zvk::platform

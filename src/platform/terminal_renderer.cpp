@@ -17,13 +17,18 @@ constexpr std::string_view kEnter =
     "\x1b[?25l"    // cursor hidden while drawing
     "\x1b[?7l"     // no auto-wrap: the last column never moves to the next row
     "\x1b[0m\x1b[H\x1b[2J";
-constexpr std::string_view kLeave =
+// The palette reset, then the rest of the way back: Leave sends the reset only
+// when a palette entry was changed; a signal handler sends it all.
+constexpr std::string_view kFullLeave =
+    "\x1b]104\x1b\\"
     "\x1b[0m"
     "\x1b[0 q"  // the terminal's own cursor style
     "\x1b[?7h"
     "\x1b[?25h"
     "\x1b[?1049l";
-constexpr std::string_view kResetPalette = "\x1b]104\x1b\\";
+constexpr std::size_t kResetPaletteLength = 7;  // OSC 104 and its terminator
+constexpr std::string_view kResetPalette = kFullLeave.substr(0, kResetPaletteLength);
+constexpr std::string_view kLeave = kFullLeave.substr(kResetPaletteLength);
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 
@@ -103,6 +108,10 @@ void TerminalRenderer::Leave() {
     paletteSent_.fill(false);
   }
   WriteAll(out);
+}
+
+std::string_view TerminalRenderer::FullLeaveSequence() {
+  return kFullLeave;
 }
 
 void TerminalRenderer::Refresh() {
