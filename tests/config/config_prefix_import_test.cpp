@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,11 @@ struct ImportCase {
   Records leading;                  // the records the list gives, in order
   std::size_t count;                // records in the table afterwards
 };
+
+// Test names and messages show the case by its name, not its bytes.
+void PrintTo(const ImportCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 Records ReadTable(const platform::FileSystem& fileSystem, std::string_view path) {
   Records records;
