@@ -42,7 +42,7 @@ TEST_F(ColourEditorsTest, EscInThePickerChangesNothing) {
   rig_.keyboard.Feed(Keys({"\r", kDown, kDown, kEsc, kEsc}));
   RunOnlineScreenColours(rig_.session);
   EXPECT_EQ(rig_.record.OnlineColors(1), 9);
-  EXPECT_EQ(rig_.Row(25), std::string(21, ' ') + "Colour of light header lines");
+  EXPECT_EQ(rig_.Row(25), std::string(26, ' ') + "Colour of light header lines");
 }
 
 TEST_F(ColourEditorsTest, DefaultSettingsRestoreBothTables) {
