@@ -8,6 +8,7 @@
 #include "config/local_call_pages.h"
 #include "config/local_prefix_import.h"
 #include "config/menu_system.h"
+#include "config/utility_lifecycle.h"
 #include "shared/local_call_table.h"
 
 namespace zvk::config {
@@ -218,7 +219,8 @@ void RunLocalCallManager(ConfigSession& session) {
 }
 
 void RunLocalPrefixImport(ConfigSession& session) {
-  HelpLine(session, "Enter filename of local prefix's that Zarvik should use when dialing");
+  HelpLine(session, "Enter filename of local prefix's that " + std::string(kProductName) +
+                        " should use when dialing");
   MessageBox(session, "Filename");
   platform::Screen& screen = session.screen;
   screen.NewLine();

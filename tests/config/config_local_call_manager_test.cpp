@@ -107,5 +107,23 @@ TEST_F(LocalCallManagerTest, DownStopsOnTheLastRecord) {
   EXPECT_EQ(PageRow(15), " 5" + std::string(19, '\xFA') + " " + kDots);
 }
 
+TEST_F(LocalCallManagerTest, ImportTakesTheTypedFileNameAndIgnoresNamesOfNoFile) {
+  WriteTable({{"1", "1"}});
+  scratch_.Write("prefixes.txt", "416-555=1-416-555\r\n");
+  for (const char* typed : {"\x1b", "missing.txt\r", "*.txt\r"}) {
+    rig_.keyboard.Feed(typed);
+    RunLocalPrefixImport(rig_.session);
+    ASSERT_EQ(Entries().size(), 1u) << typed;
+  }
+  EXPECT_NE(rig_.Row(12).find("\xDD"
+                              "Filename\xDE"),
+            std::string::npos);
+  rig_.keyboard.Feed("PREFIXES.TXT\r");
+  RunLocalPrefixImport(rig_.session);
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 15u);
+  EXPECT_EQ(entries[0].LocalReplace(), "1-416-555");
+}
+
 }  // namespace
 }  // namespace zvk::config
