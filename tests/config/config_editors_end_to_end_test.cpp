@@ -1,10 +1,8 @@
 // The real ZVKCFG in a terminal: the editors of the Manager, Colors and Access
 // menus, checked on the files they write, and the door reading those files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
