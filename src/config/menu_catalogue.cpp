@@ -597,9 +597,17 @@ void RunMenus(ConfigSession& session) {
       const int chosen =
           MenuPullDown(session, session.menuMemory[static_cast<std::size_t>(menuIndex)], items,
                        menu.place, false);
-      if (chosen == 0 || menu.action(session, chosen) == AfterAction::kRebuild) {
+      if (chosen == 0) {
         break;
       }
+      // What the item opened is cleared away before the pull-down is shown
+      // again, so no piece of a closed window stays on the screen.
+      platform::ScreenImage underAction{};
+      session.windows.WinSaveScreen(underAction);
+      if (menu.action(session, chosen) == AfterAction::kRebuild) {
+        break;
+      }
+      session.windows.WinRestoreScreen(underAction);
     }
   }
 }

@@ -45,6 +45,9 @@ void ReadExactly(platform::File& file, std::span<std::uint8_t> bytes, const std:
 }
 
 std::string PascalString(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (offset >= bytes.size()) {
+    return {};
+  }
   const std::size_t length = std::min<std::size_t>(bytes[offset], bytes.size() - offset - 1);
   return std::string(reinterpret_cast<const char*>(bytes.data()) + offset + 1, length);
 }
@@ -90,6 +93,18 @@ std::string NormalisedPath(std::string_view path) {
   return IsLinuxPath(path) ? std::string(path) : UpperCase(path);
 }
 
+void CopyBbsSiteData(ConfigRecord& record, std::span<const std::uint8_t> bbsConfig,
+                     const std::string& raDirectory) {
+  record.SetBbsName(PascalString(bbsConfig, ra_offset::kBbsName));
+  record.SetSysOpName(PascalString(bbsConfig, ra_offset::kSysOpName));
+  record.SetMessageSenderName(record.SysOpName());
+  record.SetEditorCommand(PascalString(bbsConfig, ra_offset::kEditorCommand));
+  record.SetUserFilePath(WithTrailingSeparator(PascalString(bbsConfig, ra_offset::kUserFilePath)));
+  record.SetMsgBasePath(record.UserFilePath());
+  record.SetBbsLocation(PascalString(bbsConfig, ra_offset::kBbsLocation));
+  record.SetBbsSystemPath(raDirectory);
+}
+
 void ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
                      const platform::Environment& environment) {
   const std::optional<std::string> raDirectory = environment.Get("RA");
@@ -111,16 +126,7 @@ void ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
   }
   std::vector<std::uint8_t> bytes(kBbsConfigSize);
   ReadExactly(file, bytes, path);
-  record.SetBbsName(PascalString(bytes, ra_offset::kBbsName));
-  record.SetSysOpName(PascalString(bytes, ra_offset::kSysOpName));
-  record.SetMessageSenderName(record.SysOpName());
-  record.SetEditorCommand(PascalString(bytes, ra_offset::kEditorCommand));
-  const std::string userFiles =
-      WithTrailingSeparator(PascalString(bytes, ra_offset::kUserFilePath));
-  record.SetUserFilePath(userFiles);
-  record.SetMsgBasePath(record.UserFilePath());
-  record.SetBbsLocation(PascalString(bytes, ra_offset::kBbsLocation));
-  record.SetBbsSystemPath(directory);
+  CopyBbsSiteData(record, bytes, directory);
 }
 
 bool LoadOrCreateConfig(ConfigSession& session, const platform::Environment& environment,
@@ -128,8 +134,7 @@ bool LoadOrCreateConfig(ConfigSession& session, const platform::Environment& env
   const std::string path(ConfigRecord::kFileName);
   const std::vector<platform::DirEntry> found =
       session.files.Search(path, platform::attr::kArchive);
-  if (!found.empty() && found.front().attributes & platform::attr::kArchive &&
-      !(found.front().attributes & platform::attr::kDirectory)) {
+  if (!found.empty()) {  // ordinary files only
     if (found.front().size != ConfigRecord::kSize) {
       VersionConflict(session);
     }

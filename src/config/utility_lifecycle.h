@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ std::string WithTrailingSeparator(std::string_view path);
 // A DOS path is upper-cased; a Linux path (one that starts with "/") is kept
 // as typed, since Linux names differ by case.
 std::string NormalisedPath(std::string_view path);
+
+// Copies the site texts of a CONFIG.RA image (kBbsConfigSize bytes; a shorter
+// image reads as empty texts) into record; raDirectory, with its closing
+// separator, becomes the BBS system path.
+void CopyBbsSiteData(ConfigRecord& record, std::span<const std::uint8_t> bbsConfig,
+                     const std::string& raDirectory);
 
 // Copies the site data of RemoteAccess's CONFIG.RA (in the directory named by
 // the RA variable) into record. Nothing happens when RA is unset or empty or

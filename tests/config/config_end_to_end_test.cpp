@@ -141,11 +141,13 @@ TEST_F(UtilityEndToEndTest, FirstRunEditsEverySortOfFieldAndSaves) {
   ASSERT_TRUE(utility.Step({"Enter"}, "Initialization String")) << utility.Screen();
   ASSERT_TRUE(utility.Step({"Enter"}, "Enter your modems initialization string"));
   ASSERT_TRUE(utility.Step({"C-y", "ATZ", "Enter"}, "ATZ\u00B7\u00B7\u00B7")) << utility.Screen();
-  ASSERT_TRUE(utility.Step({"Escape"}, "Values")) << utility.Screen();
+  // Each Esc is followed by a text only its result shows, so that no key
+  // arrives while the Esc is still being told from an escape sequence.
+  ASSERT_TRUE(utility.Step({"Escape"}, "MODEM command strings")) << utility.Screen();
   ASSERT_TRUE(utility.Step({"Down", "Enter"}, "Redial Delay")) << utility.Screen();
   ASSERT_TRUE(utility.Step({"Down", "Enter"}, "Enter Redial Delay in Seconds"));
   ASSERT_TRUE(utility.Step({"C-y", "70000", "Enter"}, "4464")) << utility.Screen();
-  ASSERT_TRUE(utility.Step({"Escape"}, "Command Strings")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Escape"}, "Value configuration")) << utility.Screen();
   expected.SetModemInitString("ATZ");
   expected.SetRedialDelay(4464);
 

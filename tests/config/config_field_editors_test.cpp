@@ -153,5 +153,21 @@ TEST(FieldValueTest, ValueThenShadeUpToTheWidth) {
   EXPECT_EQ(PaddedValue(std::string(45, 'A'), 42), std::string(45, 'A'));
 }
 
+TEST(MessageBoxTest, TitleInTheFrameAndAClearedWindowInside) {
+  test::ConfigRig rig;
+  rig.screen.SetTextAttribute(WinMakeAttr(console::kYellow, console::kRed));
+  MessageBox(rig.session, "Filename");
+  EXPECT_EQ(rig.Row(12).substr(6, 10),
+            "\xDD"
+            "Filename"
+            "\xDE");
+  EXPECT_EQ(rig.screen.CellAt(7, 12).attribute, WinMakeAttr(console::kBlue, console::kBlack));
+  EXPECT_EQ(rig.screen.Window(), (platform::TextWindow{6, 13, 75, 15}));
+  EXPECT_EQ(rig.screen.CellAt(40, 14).attribute, WinMakeAttr(console::kWhite, console::kBlack));
+  // The shadow: two columns right of the box and one row below it.
+  EXPECT_EQ(rig.screen.CellAt(78, 14).attribute, WinMakeAttr(console::kDarkGray, console::kBlack));
+  EXPECT_EQ(rig.screen.CellAt(40, 17).attribute, WinMakeAttr(console::kDarkGray, console::kBlack));
+}
+
 }  // namespace
 }  // namespace zvk::config
