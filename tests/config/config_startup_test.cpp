@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/support/config_rig.h"
+#include "config/title_screen.h"
 #include "config/utility_lifecycle.h"
 #include "console/support/console_rig.h"
 #include "platform/environment.h"
@@ -170,6 +171,21 @@ TEST(ScreenDefaultsTest, LongDirectoryIsCutTo62Characters) {
   const std::string directory = "/" + std::string(60, 'd') + "/";
   const ConfigRecord record = ConfigRecord::Defaults(directory);
   EXPECT_EQ(record.UserStatsScreen(), (directory + "USERINFO").substr(0, 62));
+}
+
+TEST(InstallationNoticeTest, TextFollowsItsHeadingUntilEnter) {
+  test::ConfigRig rig;
+  std::string heading;
+  std::string firstLine;
+  rig.clock.Schedule(2000, [&] {
+    heading = rig.Row(6);
+    firstLine = rig.Row(7);
+    rig.keyboard.Feed("x\r");
+  });
+  ShowInstallationNotice(rig.session);
+  EXPECT_EQ(heading.find("Zarvik v0.50 Program Installation"), 23u) << heading;
+  EXPECT_EQ(firstLine.find(" Installing Zarvik is very simple"), 6u) << firstLine;
+  EXPECT_EQ(rig.Row(7), "");  // the screen under the notice is back
 }
 
 }  // namespace
