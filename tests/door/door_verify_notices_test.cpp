@@ -4,7 +4,9 @@
 #include <string>
 
 #include "door/support/verification_rig.h"
+#include "door/verify/caller_dialogue.h"
 #include "door/verify/dialable_number.h"
+#include "door/verify/door_posting.h"
 #include "door/verify/sysop_notices.h"
 #include "shared/io_error.h"
 
@@ -124,6 +126,18 @@ TEST(SysOpNoticeTest, NoticesGetScratchFilesOfTheirOwnAndOneThatFailsLeavesNone)
   EXPECT_EQ(rig.harness.ReadFile("C:\\ZARVIK\\ZVOTHER1"), "another node's notice");
   ASSERT_EQ(rig.Messages().size(), 1u);
   EXPECT_EQ(rig.Messages()[0].subject, "No Callback Hours Enabled");
+}
+
+TEST(SysOpNoticeTest, WhatTheCallerWaitsForIsSentBeforeALockRetryWaits) {
+  VerificationRig rig;
+  Say(rig.door, " Scanning Userfile ...");
+  EXPECT_FALSE(
+      test::DoorHarness::WithoutAnsi(rig.harness.line.ToCaller()).find("Scanning Userfile") !=
+      std::string::npos);
+  DoorPostingContext(rig.door).bases.beforeWait();
+  EXPECT_TRUE(
+      test::DoorHarness::WithoutAnsi(rig.harness.line.ToCaller()).find("Scanning Userfile") !=
+      std::string::npos);
 }
 
 TEST(SysOpNoticeTest, ANoticeThatCannotBePostedIsStillDeleted) {
