@@ -343,7 +343,16 @@ DosError FileSystem::CreateWhole(std::string_view dosPath, std::string_view cont
   if (result != dos::kOk) {
     return result;
   }
-  result = file.Write(content.data(), content.size());
+  // A scratch file is private to its creator; the finished file is shared
+  // with the other programs of the board like any file the program creates.
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(file.Descriptor(), 0666 & ~mask) != 0) {
+    result = DosErrorFromErrno(errno);
+  }
+  if (result == dos::kOk) {
+    result = file.Write(content.data(), content.size());
+  }
   if (result == dos::kOk) {
     result = file.Commit();
   }

@@ -220,6 +220,17 @@ TEST_F(FileSystemTest, CreateUniqueMakesANewFileAndNamesItDosStyle) {
 TEST_F(FileSystemTest, CreateWholeMakesAFileOnceAndNeverHalf) {
   EXPECT_EQ(fs_.CreateWhole("C:\\RA\\Zarvik.log", "header\r\n"), dos::kOk);
   EXPECT_EQ(scratch_.Read("ra/Zarvik.log"), "header\r\n");
+  // Readable by the board's other programs, as a file made by open() would be.
+  File plain;
+  ASSERT_EQ(fs_.Open("C:\\RA\\PLAIN.LOG", Access::kWrite, Disposition::kCreateNew, plain),
+            dos::kOk);
+  struct stat whole {};
+  struct stat ordinary {};
+  ASSERT_EQ(stat((scratch_ / "ra/Zarvik.log").c_str(), &whole), 0);
+  ASSERT_EQ(stat(plain.HostPath().c_str(), &ordinary), 0);
+  EXPECT_EQ(whole.st_mode, ordinary.st_mode);
+  plain.Close();
+  ASSERT_EQ(fs_.Remove("C:\\RA\\PLAIN.LOG"), dos::kOk);
   EXPECT_EQ(fs_.CreateWhole("C:\\RA\\ZARVIK.LOG", "another"), dos::kFileExists);
   EXPECT_EQ(scratch_.Read("ra/Zarvik.log"), "header\r\n");
   EXPECT_EQ(fs_.CreateWhole("C:\\NODIR\\X.LOG", "x"), dos::kPathNotFound);
