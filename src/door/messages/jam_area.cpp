@@ -128,6 +128,9 @@ DosError JamArea::CreateMissingBase() {
     }
     file->file.Close();
   }
+  if (BaseFileExists(files, headerFile_.name)) {
+    return dos::kOk;  // another node has just finished the base, and may be using it
+  }
   if (result != dos::kOk) {
     return result;
   }
