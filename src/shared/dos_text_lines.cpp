@@ -72,6 +72,14 @@ bool DosLineSplitter::Finish(const LineVisitor& visitor) {
   return EndLine(visitor);
 }
 
+void DosLineSplitter::SkipWholeLines(std::span<const std::uint8_t> run) {
+  if (!run.empty()) {
+    line_.clear();
+    lineStarted_ = false;
+    afterCr_ = run.back() == kCr;
+  }
+}
+
 bool DosLineSplitter::EndLine(const LineVisitor& visitor) {
   const bool stop = visitor(line_);
   line_.clear();
@@ -80,8 +88,47 @@ bool DosLineSplitter::EndLine(const LineVisitor& visitor) {
   return stop;
 }
 
+namespace {
+
+bool IsLineEnd(std::uint8_t byte) {
+  return byte == kCr || byte == kLf;
+}
+
+// Hands a block to the splitter; with a filter, the whole lines between the
+// block's first and last line ends go to it as one run first. The first line
+// may have begun in an earlier block and the last one may go on in the next,
+// so both always go through the splitter.
+bool FeedBlock(DosLineSplitter& splitter, std::span<const std::uint8_t> block,
+               const LineVisitor& visitor, const RunFilter& mayConcern) {
+  if (!mayConcern) {
+    return splitter.Feed(block, visitor);
+  }
+  const auto firstEnd = std::find_if(block.begin(), block.end(), IsLineEnd);
+  const auto lastEnd = std::find_if(block.rbegin(), block.rend(), IsLineEnd).base();
+  if (firstEnd == block.end() || firstEnd + 1 >= lastEnd) {
+    return splitter.Feed(block, visitor);
+  }
+  const std::size_t head = static_cast<std::size_t>(firstEnd - block.begin()) + 1;
+  const std::size_t wholeEnd = static_cast<std::size_t>(lastEnd - block.begin());
+  if (splitter.Feed(block.first(head), visitor)) {
+    return true;
+  }
+  const std::span<const std::uint8_t> run = block.subspan(head, wholeEnd - head);
+  if (mayConcern(std::string_view(reinterpret_cast<const char*>(run.data()), run.size()))) {
+    if (splitter.Feed(run, visitor)) {
+      return true;
+    }
+  } else {
+    splitter.SkipWholeLines(run);
+  }
+  return splitter.Feed(block.subspan(wholeEnd), visitor);
+}
+
+}  // namespace
+
 void ReadDosTextLines(const platform::FileSystem& fileSystem, std::string_view dosPath,
-                      std::size_t capacity, const LineVisitor& visitor) {
+                      std::size_t capacity, const LineVisitor& visitor,
+                      const RunFilter& mayConcern) {
   const std::string name(dosPath);
   platform::File file;
   const platform::DosError opened =
@@ -101,7 +148,7 @@ void ReadDosTextLines(const platform::FileSystem& fileSystem, std::string_view d
       splitter.Finish(visitor);
       return;
     }
-    if (splitter.Feed(std::span(block).first(got), visitor)) {
+    if (FeedBlock(splitter, std::span(block).first(got), visitor, mayConcern)) {
       return;
     }
   }

@@ -20,6 +20,12 @@ namespace zvk {
 
 // Called with each line; returns true to stop the reading there.
 using LineVisitor = std::function<bool(std::string_view line)>;
+// Called with a run of whole lines as the file holds them (uncut, line ends
+// included); false when no line of the run can concern the visitor, so the run
+// is passed over without being split. A filter that answers false only when
+// the run lacks a text the visitor needs makes a long scan about as fast as
+// reading the file.
+using RunFilter = std::function<bool(std::string_view run)>;
 
 // Splits text handed over in blocks of any size into lines.
 class DosLineSplitter {
@@ -32,6 +38,9 @@ class DosLineSplitter {
   // Delivers a last line that has no line end, without the Ctrl-Z marks that
   // end the text. Returns true when the visitor stopped.
   bool Finish(const LineVisitor& visitor);
+  // Passes over run, a run of whole lines that starts where a line starts,
+  // without delivering them.
+  void SkipWholeLines(std::span<const std::uint8_t> run);
 
  private:
   bool EndLine(const LineVisitor& visitor);
@@ -44,9 +53,11 @@ class DosLineSplitter {
 };
 
 // Reads the file at dosPath in large blocks and hands each line (cut to
-// capacity) to visitor until it returns true or the text ends. A file that
-// cannot be opened or read throws IoError.
+// capacity) to visitor until it returns true or the text ends; with a filter,
+// runs of whole lines it turns down are not split. A file that cannot be
+// opened or read throws IoError.
 void ReadDosTextLines(const platform::FileSystem& fileSystem, std::string_view dosPath,
-                      std::size_t capacity, const LineVisitor& visitor);
+                      std::size_t capacity, const LineVisitor& visitor,
+                      const RunFilter& mayConcern = nullptr);
 
 }  // namespace zvk

@@ -120,5 +120,46 @@ TEST(ReadDosTextLinesTest, ReadsAFileLargerThanOneBlockAndReportsMissingFiles) {
   }
 }
 
+// A filter that lets through only runs holding "hit" must not lose any line
+// holding it: not one split across two blocks, nor one whose CR LF falls on a
+// block boundary, nor the first or last line of the file.
+TEST(ReadDosTextLinesTest, RunFilterPassesOverRunsWithoutLosingAMatchingLine) {
+  test::ScratchDir scratch;
+  platform::FileSystem fileSystem;
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  std::string text = "hit first\r\n";
+  for (int i = 0; text.size() < 300'000; ++i) {
+    const bool hit = i % 997 == 0 || i % 1201 == 5;
+    text += (hit ? "hit " : "miss ") + std::string(static_cast<std::size_t>(i % 150), 'x') +
+            std::to_string(i) + ends[i % 3];
+  }
+  text += "last hit";
+  scratch.Write("log.txt", text);
+
+  const auto linesHolding = [&](const RunFilter& filter) {
+    Lines found;
+    ReadDosTextLines(
+        fileSystem, scratch / "log.txt", 100,
+        [&](std::string_view line) {
+          if (line.find("hit") != std::string_view::npos) {
+            found.emplace_back(line);
+          }
+          return false;
+        },
+        filter);
+    return found;
+  };
+  int runsPassedOver = 0;
+  const Lines filtered = linesHolding([&](std::string_view run) {
+    const bool holds = run.find("hit") != std::string_view::npos;
+    runsPassedOver += holds ? 0 : 1;
+    return holds;
+  });
+  EXPECT_EQ(filtered, linesHolding(nullptr));
+  EXPECT_EQ(filtered.front(), "hit first");
+  EXPECT_EQ(filtered.back(), "last hit");
+  EXPECT_GT(runsPassedOver, 0);
+}
+
 }  // namespace
 }  // namespace zvk

@@ -1,5 +1,7 @@
 #include "door/verify/number_checks.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -115,6 +117,26 @@ std::string NumberLogEntry(const CallerNumbers& caller) {
   return entry;
 }
 
+// A run of DIALED.DAT lines can hold one of the caller's numbers (in logged
+// form) only when the number's text occurs in it. That holds for numbers
+// without a caret: such a number can only be the logged form of itself. For
+// any other number every line is read.
+RunFilter LoggedNumberFilter(const std::string& dataPhone, const std::string& voicePhone) {
+  const auto plain = [](const std::string& number) {
+    return number.find('^') == std::string::npos;
+  };
+  if (!plain(dataPhone) || !plain(voicePhone)) {
+    return nullptr;
+  }
+  return [dataPhone, voicePhone](std::string_view run) {
+    const auto holds = [run](const std::string& number) {
+      return !number.empty() &&
+             memmem(run.data(), run.size(), number.data(), number.size()) != nullptr;
+    };
+    return holds(dataPhone) || holds(voicePhone);
+  };
+}
+
 }  // namespace
 
 bool NumberFormatOk(std::string_view number) {
@@ -152,17 +174,19 @@ std::optional<std::string> FindLoggedNumber(const platform::FileSystem& fileSyst
   const std::string dataPhone = LoggedForm(caller.dataPhone);
   const std::string voicePhone = LoggedForm(caller.voicePhone);
   std::optional<std::string> found;
-  ReadDosTextLines(fileSystem, files.NumberLogFile(), kNumberFileLineCapacity,
-                   [&](std::string_view line) {
-                     // A line written before the numbers were logged in this
-                     // form may hold them raw.
-                     const std::string number = LoggedForm(LoggedNumberOfLine(line));
-                     if (number.empty() || (number != dataPhone && number != voicePhone)) {
-                       return false;
-                     }
-                     found.emplace(number);
-                     return true;
-                   });
+  ReadDosTextLines(
+      fileSystem, files.NumberLogFile(), kNumberFileLineCapacity,
+      [&](std::string_view line) {
+        // A line written before the numbers were logged in this form may hold
+        // them raw.
+        const std::string number = LoggedForm(LoggedNumberOfLine(line));
+        if (number.empty() || (number != dataPhone && number != voicePhone)) {
+          return false;
+        }
+        found.emplace(number);
+        return true;
+      },
+      LoggedNumberFilter(dataPhone, voicePhone));
   return found;
 }
 
