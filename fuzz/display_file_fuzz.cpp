@@ -37,13 +37,6 @@ std::string ScratchFile() {
   return zvk::fuzz::ScratchFile("display-file");
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-    abort();
-  }
-}
-
 void FillCaller(zvk::Door& door) {
   door.config = zvk::ConfigRecord::Defaults("C:\\ZARVIK\\");
   door.config.SetCallbackHours(5, 40, true);
@@ -66,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string path = ScratchFile();
-  WriteFile(path, data + 1, size - 1);
+  zvk::fuzz::WriteScratchFile(path, data + 1, size - 1);
 
   zvk::platform::FakeClock clock;
   const auto line = zvk::platform::MakeNoLine();

@@ -15,22 +15,14 @@
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) {
-    abort();
-  }
-}
-
-void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  Check(out != nullptr && std::fwrite(data, 1, size, out) == size && std::fclose(out) == 0);
-}
+using zvk::fuzz::Check;
+using zvk::fuzz::WriteScratchFile;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = zvk::fuzz::ScratchFile("drop-file");
-  WriteScratch(path, data, size);
+  WriteScratchFile(path, data, size);
   const zvk::platform::FileSystem files;
   zvk::DropFile dropFile;
   try {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "door/messages/message_poster.h"
+#include "scratch_file.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string caller = cut == std::string::npos ? input : input.substr(0, cut);
   const std::string text = cut == std::string::npos ? "" : input.substr(cut + 1);
   const std::string templatePath = directory + "/WELCOME.0";
-  FILE* out = std::fopen(templatePath.c_str(), "wb");
-  if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
-      std::fclose(out) != 0) {
-    abort();
-  }
+  zvk::fuzz::WriteScratchFile(templatePath, text);
   // A fresh base now and then keeps the files small.
   if (SizeOf(directory + "/msgtxt.bbs") > 2'000'000) {
     for (const char* name :

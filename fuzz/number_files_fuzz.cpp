@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "door/verify/number_checks.h"
+#include "scratch_file.h"
 #include "shared/dos_text_lines.h"
 
 namespace {
+
+using zvk::fuzz::Check;
 
 using Lines = std::vector<std::string>;
 
@@ -32,12 +35,6 @@ Lines Split(std::span<const std::uint8_t> text, std::size_t blockSize) {
   }
   splitter.Finish(collect);
   return lines;
-}
-
-void Check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
 }
 
 void CheckTrimmedPart(std::string_view part, std::string_view line) {

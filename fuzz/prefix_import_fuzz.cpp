@@ -25,10 +25,7 @@ bool OnlyNumberCharacters(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string list = zvk::fuzz::ScratchFile("prefix-list");
   const std::string table = list + ".DAT";
-  FILE* out = std::fopen(list.c_str(), "wb");
-  if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-    abort();
-  }
+  zvk::fuzz::WriteScratchFile(list, data, size);
   const zvk::platform::FileSystem files;
   if (!zvk::config::ImportLocalPrefixes(files, list, table)) {
     abort();

@@ -5,7 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace zvk::fuzz {
 
@@ -20,6 +24,24 @@ inline const std::string& ScratchFile(const char* purpose) {
     return pattern;
   }();
   return path;
+}
+
+// Stops the run with a crash libFuzzer reports when a property fails.
+inline void Check(bool condition) {
+  if (!condition) {
+    abort();
+  }
+}
+
+// Replaces the file at path with the given bytes.
+inline void WriteScratchFile(const std::string& path, std::string_view bytes) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  Check(out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
+        std::fclose(out) == 0);
+}
+
+inline void WriteScratchFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  WriteScratchFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 // A directory of its own, for inputs that must carry a fixed file name; the

@@ -21,10 +21,7 @@ std::string ScratchFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = ScratchFile();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-    abort();
-  }
+  zvk::fuzz::WriteScratchFile(path, data, size);
   const zvk::platform::FileSystem files;
   auto reader = zvk::OpenTextReader(files, path);
   if (reader == nullptr) {

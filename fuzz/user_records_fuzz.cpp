@@ -23,18 +23,10 @@
 
 namespace {
 
+using zvk::fuzz::Check;
+using zvk::fuzz::WriteScratchFile;
+
 using Bytes = std::vector<std::uint8_t>;
-
-void Check(bool condition) {
-  if (!condition) {
-    abort();
-  }
-}
-
-void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  Check(out != nullptr && std::fwrite(data, 1, size, out) == size && std::fclose(out) == 0);
-}
 
 Bytes ReadScratch(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,7 +50,7 @@ bool OnlyActionBytesDiffer(const Bytes& before, const Bytes& after) {
 
 void CheckExitInfo(const std::uint8_t* data, std::size_t size) {
   const std::string path = zvk::fuzz::ScratchFile("exitinfo");
-  WriteScratch(path, data, size);
+  WriteScratchFile(path, data, size);
   const zvk::platform::FileSystem files;
   try {
     zvk::ExitInfoFile exitInfo(files, path);
@@ -127,7 +119,7 @@ zvk::CallerNumbers CallerFromInput(const std::uint8_t* data, std::size_t size) {
 
 void CheckUsersFile(const std::uint8_t* data, std::size_t size) {
   const std::string& directory = zvk::fuzz::ScratchDirectory("users");
-  WriteScratch(directory + "USERS.BBS", data, size);
+  WriteScratchFile(directory + "USERS.BBS", data, size);
   const zvk::platform::FileSystem files;
   const zvk::NumberFiles numberFiles{directory, directory};
   const zvk::CallerNumbers caller = CallerFromInput(data, size);
