@@ -205,6 +205,11 @@ void DoorStartup(Door& door, const std::vector<std::string>& arguments,
   }
   if (caller.lineRate == 0) {
     caller.linePort = 0;
+  } else if (caller.linePort == 0) {
+    // A caller at a nonzero rate is on the line whatever the port says
+    // ("COM0", "LOCAL", /P:0): port 0 would mean local mode to the line
+    // operations while the console reads the line.
+    caller.linePort = 1;
   }
   door.programVersion += " ";
   ChooseColours(caller);

@@ -56,6 +56,16 @@ class LocalTerminal {
 
   int InputFd() const { return inputFd_; }
 
+  // A drop file's rate of 0 is a local logon: the terminal the caller would
+  // have been on is the SysOp's after all.
+  void Claim() {
+    if (inputFd_ < 0 && outputFd_ < 0) {
+      inputFd_ = ::isatty(0) ? 0 : -1;
+      outputFd_ = ::isatty(1) ? 1 : -1;
+      Take();
+    }
+  }
+
   void Take() {
     if (inputFd_ >= 0) {
       raw_.emplace(inputFd_);
@@ -130,6 +140,10 @@ int main(int argc, char** argv) {
       .attachCallerLine =
           [&](const CallerValues& caller) {
             line.Attach(platform::MakeCallerLine(lineOptions, caller.lineRate, *clock));
+            if (caller.lineRate == 0) {
+              terminal.Claim();
+              keyboard.UseTerminal(terminal.InputFd());
+            }
           },
   };
 

@@ -2,10 +2,16 @@
 // socket and a pty on standard input and output, with the test as the caller.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "door/support/door_calls.h"
 #include "platform/support/scratch_dir.h"
+#include "platform/support/tmux_session.h"
 
 namespace zvk {
 namespace {
@@ -59,6 +65,65 @@ INSTANTIATE_TEST_SUITE_P(Lines, DoorLineTest,
                          [](const auto& line) {
                            return line.param == DoorCall::Line::kSocket ? "Socket" : "Pty";
                          });
+
+// The processor time a process has used so far, in clock ticks.
+long ProcessorTicks(pid_t process) {
+  std::ifstream in("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int index = 3; fields >> field && index <= 15; ++index) {
+    if (index >= 14) {  // utime, stime
+      ticks += std::stol(field);
+    }
+  }
+  return ticks;
+}
+
+TEST_F(DoorLineTest, PortZeroAtANonzeroRateUsesTheLineWithoutSpinning) {
+  test::WriteDemoDropFile(board_, "38400 BAUD,N,8,1", "COM0");
+  DoorCall call(board_, DoorCall::Line::kPty);
+  call.ReadUntil("uit");
+  const long before = ProcessorTicks(call.Process());
+  call.Type("x");  // not a hot key
+  call.Type("p");
+  EXPECT_TRUE(Has(test::WithoutEscapes(call.ReadUntil("anuary")), "Released: Saturday, January"));
+  // The pty and the door's menu wait are idle: a spinning door would have
+  // used the whole second or more.
+  EXPECT_LT(ProcessorTicks(call.Process()) - before, sysconf(_SC_CLK_TCK) / 2);
+  EXPECT_EQ(call.ExitCode(), 0);  // the caller hangs up
+}
+
+// A BBS's local logon runs the door without /L: the drop file's rate of 0 (or
+// LOCAL, or /B:0) makes the terminal the door was started on the SysOp's.
+TEST_F(DoorLineTest, ALocalLogonGetsTheLocalScreenAndKeyboard) {
+  if (!test::HaveTmux()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  struct Case {
+    const char* rate;
+    const char* option;
+  };
+  for (const Case& logon : {Case{"0 BAUD", ""}, Case{"LOCAL", ""}, Case{"38400 BAUD", "/B:0"}}) {
+    SCOPED_TRACE(std::string(logon.rate) + " " + logon.option);
+    test::WriteDemoDropFile(board_, logon.rate);
+    const std::string status = scratch_ / "status";
+    std::remove(status.c_str());
+    test::TmuxSession tmux(scratch_);
+    ASSERT_TRUE(tmux.Start("cd '" + board_ + "' && '" + test::DoorProgram() + "' '/D:" + board_ +
+                           "' " + logon.option + "; echo $? > '" + status + "'; exec sleep 600"));
+    ASSERT_TRUE(tmux.WaitForText("(Quit Program)")) << tmux.Capture(false);
+    tmux.SendKeys({"p"});
+    ASSERT_TRUE(tmux.WaitForText("Released:")) << tmux.Capture(false);
+    tmux.SendKeys({"x", "Enter"});
+    ASSERT_TRUE(tmux.WaitForText("(Quit Program)"));
+    tmux.SendKeys({"q"});
+    ASSERT_TRUE(test::WaitForFile(status)) << tmux.Capture(false);
+    EXPECT_EQ(test::ReadWholeFile(status), "0\n");
+  }
+}
 
 }  // namespace
 }  // namespace zvk
