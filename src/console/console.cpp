@@ -67,6 +67,7 @@ void Console::ConsoleOpen(std::int32_t port, std::int32_t lineRate, std::int32_t
   state_.ConsolePort = port < 1 ? 1 : port;
   state_.ConsoleBaud = lineRate;
   state_.ConsoleTimeLeft = timeLeft;
+  sessionEnd_ = clock_.Monotonic() + platform::Millis{timeLeft} * 60'000;
   state_.ConsoleOnline = true;
   state_.ConsoleOpened = true;
   state_.ConsoleError = 0;

@@ -135,6 +135,7 @@ void OpenConsole(Door& door) {
     door.io.attachCallerLine(door.caller);
   }
   console::Console& console = door.io.console;
+  console.SetInactivityLimit(door.caller.inactivityMinutes);
   console.ConsoleOpen(door.caller.linePort, door.caller.lineRate, door.caller.minutesLeft);
   const std::uint8_t error = console.State().ConsoleError;
   if (error == 1 || error == 2) {

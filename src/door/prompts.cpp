@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::uint8_t kEnter = 0x0D;
 constexpr std::uint8_t kEscape = 0x1B;
-constexpr int kLongestBackOff = 128;
+// Slices of a menu's wait between looks at the carrier and the clock: about
+// a second, so a lost carrier and a new minute are seen at once.
+constexpr int kLongestBackOff = 16;
 constexpr platform::Millis kHotKeyPause = 250;
 constexpr int kCarrierLineRow = 24;
 constexpr int kHighlightText = 3;
@@ -245,6 +247,7 @@ void CheckCarrier(Door& door) {
 void WaitForInput(Door& door) {
   bool counted = false;
   int backOff = 1;
+  door.io.console.BeginKeyWait();
   while (true) {
     CheckCarrier(door);
     for (int slice = 0; slice < backOff; ++slice) {
@@ -255,6 +258,7 @@ void WaitForInput(Door& door) {
     if (door.caller.minutesLeft <= 0) {
       OutOfTime(door);
     }
+    door.io.console.CheckTimeLimits();
     if (InputWaiting(door)) {
       break;
     }

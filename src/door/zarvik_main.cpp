@@ -1,5 +1,6 @@
 // ZARVIK: the door program. Builds the platform (clock, files, the caller's
 // line, the SysOp's screen and keyboard) and runs the door on it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -18,6 +19,7 @@
 #include "door/main_flow.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/end_signals.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
@@ -62,9 +64,11 @@ class LocalTerminal {
     if (inputFd_ < 0 && outputFd_ < 0) {
       inputFd_ = ::isatty(0) ? 0 : -1;
       outputFd_ = ::isatty(1) ? 1 : -1;
+      claimed_ = true;
       Take();
     }
   }
+  bool Claimed() const { return claimed_; }
 
   void Take() {
     if (inputFd_ >= 0) {
@@ -89,9 +93,23 @@ class LocalTerminal {
   platform::Screen& screen_;
   int inputFd_;
   int outputFd_;
+  bool claimed_ = false;
   std::optional<platform::TerminalRawMode> raw_;
   std::optional<platform::TerminalRenderer> renderer_;
 };
+
+bool SameFile(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+// Standard error may be the caller's line itself (a BBS node's tty given as
+// all three): what the door reports there is for the SysOp only.
+bool StandardErrorIsTheCallersLine(bool callerOnStdio, const LocalTerminal& terminal) {
+  return callerOnStdio && !terminal.Claimed() && (SameFile(2, 0) || SameFile(2, 1));
+}
 
 void PrintStartupLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
@@ -102,6 +120,7 @@ void PrintStartupLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::InstallEndSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
   const platform::Environment environment = platform::Environment::FromProcess();
@@ -167,6 +186,9 @@ int main(int argc, char** argv) {
   }
   terminal.Refresh();
   terminal.Release();
+  if (StandardErrorIsTheCallersLine(callerOnStdio, terminal)) {
+    return exitCode;
+  }
   if (!door.startupComplete) {
     PrintStartupLines(door.startupLines);
   }

@@ -21,6 +21,13 @@ class DescriptorLine : public Line {
  public:
   // Output is written when this much has been gathered.
   static constexpr std::size_t kOutputBlock = 4096;
+  // Received bytes not yet read by the door are held up to this many; beyond
+  // it the line stops reading and the rest waits in the system (a flood from
+  // the caller cannot grow the door).
+  static constexpr std::size_t kInputLimit = 4096;
+  // How long the line waits for the connection to take output before it
+  // counts the caller as gone (a caller who stops reading).
+  static constexpr Millis kOutputStallLimit = 60000;
 
   bool Open() final;
   void Close() final;
@@ -73,6 +80,8 @@ class DescriptorLine : public Line {
 
   // What Receive waits for: a byte, or the hang-up that means none will come.
   class ByteOrHangUp;
+  // What a blocked write waits for: room in the connection for output.
+  class RoomForOutput;
 
   bool ReadAvailable();
   bool TakeReceived(int& byte);
@@ -85,6 +94,7 @@ class DescriptorLine : public Line {
   bool open_ = false;
   bool hungUp_ = false;
   std::string gathered_;
+  // Received bytes; those before receivedPosition_ have been read.
   std::string received_;
   std::size_t receivedPosition_ = 0;
   LineStatistics statistics_;

@@ -66,7 +66,8 @@ void IgnoreSignal(int /*signal*/) {}
 // While the line is open a hang-up of the terminal (SIGHUP) and a write to a
 // closed pipe (SIGPIPE) must not end the program: they show as the carrier
 // going away. A handler, not SIG_IGN, so programs started meanwhile get the
-// default actions back.
+// default actions back. A SIGHUP handler the program installed itself (the
+// door's end signals) is left in place.
 class HangUpSignals {
  public:
   HangUpSignals() = default;
@@ -81,7 +82,10 @@ class HangUpSignals {
     struct sigaction action {};
     action.sa_handler = IgnoreSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, &savedHangUp_);
+    sigaction(SIGHUP, nullptr, &savedHangUp_);
+    if (savedHangUp_.sa_handler == SIG_DFL) {
+      sigaction(SIGHUP, &action, nullptr);
+    }
     sigaction(SIGPIPE, &action, &savedPipe_);
     installed_ = true;
   }

@@ -2,6 +2,9 @@
 // socket and a pty on standard input and output, with the test as the caller.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -94,6 +97,93 @@ TEST_F(DoorLineTest, PortZeroAtANonzeroRateUsesTheLineWithoutSpinning) {
   // used the whole second or more.
   EXPECT_LT(ProcessorTicks(call.Process()) - before, sysconf(_SC_CLK_TCK) / 2);
   EXPECT_EQ(call.ExitCode(), 0);  // the caller hangs up
+}
+
+// The termios settings of a pty slave, opened afresh by its path.
+termios SettingsOf(const std::string& path) {
+  termios settings{};
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(fd, 0) << path;
+  tcgetattr(fd, &settings);
+  close(fd);
+  return settings;
+}
+
+TEST_F(DoorLineTest, HangUpAndStopSignalsEndTheDoorInOrder) {
+  struct Case {
+    int signal;
+    int exitCode;
+  };
+  const std::string exitInfo = BoardFile("EXITINFO.BBS");
+  for (const Case c : {Case{SIGHUP, 0}, Case{SIGTERM, 128 + SIGTERM}, Case{SIGINT, 128 + SIGINT}}) {
+    SCOPED_TRACE(c.signal);
+    DoorCall call(board_, DoorCall::Line::kPty);
+    call.ReadUntil("uit");
+    EXPECT_EQ(SettingsOf(call.CallerLinePath()).c_lflag & ECHO, 0u) << "raw while the door runs";
+    kill(call.Process(), c.signal);
+    EXPECT_EQ(call.WaitForEnd(), c.exitCode);
+    const termios settings = SettingsOf(call.CallerLinePath());
+    EXPECT_NE(settings.c_lflag & ECHO, 0u);
+    EXPECT_NE(settings.c_lflag & ICANON, 0u);
+    EXPECT_EQ(BoardFile("EXITINFO.BBS"), exitInfo);
+  }
+  const std::string log = BoardFile("ZARVIK.LOG");
+  EXPECT_NE(log.find(" - Demo Caller ran Zarvik."), std::string::npos) << log;
+}
+
+TEST_F(DoorLineTest, AStopSignalRestoresTheSysOpsTerminal) {
+  if (!test::HaveTmux()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const std::string status = scratch_ / "status";
+  const std::string pid = scratch_ / "pid";
+  test::TmuxSession tmux(scratch_);
+  ASSERT_TRUE(tmux.Start("cd '" + board_ + "' && sh -c 'echo $$ > \"" + pid + "\"; exec \"" +
+                         test::DoorProgram() + "\" /L \"/D:" + board_ + "\"'; echo $? > '" +
+                         status + "'; exec sleep 600"));
+  ASSERT_TRUE(tmux.WaitForText("(Quit Program)")) << tmux.Capture(false);
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
+  kill(std::stoi(test::ReadWholeFile(pid)), SIGTERM);
+  ASSERT_TRUE(test::WaitForFile(status)) << tmux.Capture(false);
+  EXPECT_EQ(test::ReadWholeFile(status), std::to_string(128 + SIGTERM) + "\n");
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+}
+
+// The VmRSS of a process in kB.
+long ResidentKb(pid_t process) {
+  std::ifstream in("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("VmRSS:")) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+TEST_F(DoorLineTest, AFloodOfInputKeepsTheDoorsMemoryFlat) {
+  // Without the sanitizer's quarantine of freed memory, the resident size
+  // shows what the door holds.
+  DoorCall call(board_, DoorCall::Line::kSocket, {},
+                {{"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}});
+  call.ReadUntil("uit");
+  const long before = ResidentKb(call.Process());
+  const int caller = call.CallerEnd();
+  fcntl(caller, F_SETFL, O_NONBLOCK);
+  const std::string block(65536, 'x');
+  std::size_t sent = 0;
+  char discard[65536];
+  for (int round = 0; round < 1000 && sent < (64u << 20); ++round) {
+    const ssize_t count = write(caller, block.data(), block.size());
+    sent += count > 0 ? static_cast<std::size_t>(count) : 0;
+    while (read(caller, discard, sizeof discard) > 0) {
+    }
+    if (count <= 0) {
+      usleep(1000);
+    }
+  }
+  const long after = ResidentKb(call.Process());
+  EXPECT_LT(after - before, 8 * 1024) << "sent " << sent << " bytes";
 }
 
 // A BBS's local logon runs the door without /L: the drop file's rate of 0 (or

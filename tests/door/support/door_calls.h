@@ -57,6 +57,8 @@ class DoorCall {
   const std::string& Received() const { return received_; }
   pid_t Process() const { return door_; }
   int CallerEnd() const { return caller_; }
+  // The pty the door was given as its standard input and output.
+  const std::string& CallerLinePath() const { return pty_.SlavePath(); }
   // The door's exit code once it has ended by itself (at most timeoutMs).
   int WaitForEnd(int timeoutMs = 10000);
   // The caller hangs up; the door's exit code.
