@@ -176,7 +176,8 @@ void Console::ConsoleClearScreen() {
     return;
   }
   screen_.ClearWindow();
-  SendRemote("\x1B[2J");
+  // ANSI.SYS homed the cursor on ESC[2J; today's terminals need ESC[H too.
+  SendRemote("\x1B[2J\x1B[H");
 }
 
 void Console::ConsoleClearEol() {

@@ -45,9 +45,11 @@ TEST_P(DoorLineTest, ACallerWithoutAModemIsNeverSentAModemCommandNorUpgraded) {
   call.ReadUntil("uit");
   call.Type("c");
   call.ReadUntil("6543");
-  call.Type("\r");
+  // Enter as a telnet client sends it on a socket: CR LF, one key.
+  call.Type(GetParam() == DoorCall::Line::kSocket ? "\r\n" : "\r");
   const std::string refusal = test::WithoutEscapes(call.ReadUntil("ress a key to return to the"));
   EXPECT_TRUE(Has(refusal, "This line has no modem to call you back with")) << refusal;
+  EXPECT_FALSE(Has(call.ReadUntil("Thank You", 1000), "Thank You")) << "the LF was a second key";
   // The caller answers as a modem would.
   call.Type("OK\rCONNECT 38400\r");
   call.ReadUntil("Returning To The BBS");
