@@ -75,7 +75,13 @@ void DescriptorLine::Transmit(std::string_view bytes) {
   if (!open_ || hungUp_) {
     return;
   }
-  EncodeOutput(bytes, gathered_);
+  if (utf8_) {
+    std::string text;
+    AppendCp437AsUtf8(bytes, text);
+    EncodeOutput(text, gathered_);
+  } else {
+    EncodeOutput(bytes, gathered_);
+  }
   if (gathered_.size() >= kOutputBlock) {
     WriteGathered();
   }
@@ -214,7 +220,14 @@ bool DescriptorLine::ReadAvailable() {
   if (count > 0) {
     received_.erase(0, receivedPosition_);
     receivedPosition_ = 0;
-    DecodeInput({chunk.data(), static_cast<std::size_t>(count)}, received_);
+    const std::span<const std::uint8_t> bytes{chunk.data(), static_cast<std::size_t>(count)};
+    if (utf8_) {
+      std::string typed;
+      DecodeInput(bytes, typed);
+      utf8Decoder_.Decode(typed, received_);
+    } else {
+      DecodeInput(bytes, received_);
+    }
     return true;
   }
   if (count == 0 || (errno != EINTR && !WouldBlock(errno))) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/line.h"
 
 namespace zvk::platform {
@@ -43,6 +44,10 @@ class DescriptorLine : public Line {
 
   bool InputReady() final;
   int PollDescriptor() const final;
+
+  // The caller's terminal speaks UTF-8: the door's CP437 output is sent as
+  // UTF-8 and what the caller types is read back as CP437.
+  void SetCallerUtf8(bool utf8) { utf8_ = utf8; }
 
  protected:
   DescriptorLine(Clock& clock, int inputDescriptor, int outputDescriptor);
@@ -93,6 +98,8 @@ class DescriptorLine : public Line {
   int output_;
   bool open_ = false;
   bool hungUp_ = false;
+  bool utf8_ = false;
+  Utf8Decoder utf8Decoder_;
   std::string gathered_;
   // Received bytes; those before receivedPosition_ have been read.
   std::string received_;

@@ -164,6 +164,18 @@ std::size_t WriteUntilFull(int fd) {
   return written;
 }
 
+TEST_F(SocketLineTest, AUtf8CallerGetsAndSendsCp437AsUnicode) {
+  static_cast<DescriptorLine&>(*line_).SetCallerUtf8(true);
+  line_->Transmit("\xC9\xCD\xBB \xB0\xB1\xB2 \x1B[2J\xFF");
+  line_->Flush();
+  EXPECT_EQ(CallerReads(), "\u2554\u2550\u2557 \u2591\u2592\u2593 \x1B[2J\u00A0");
+  // "é" split between two reads, a character CP437 lacks, then "ü".
+  WriteAll(Caller(), "a\xC3");
+  EXPECT_EQ(Received(1), "a");
+  WriteAll(Caller(), "\xA9\u20AC\u00FC\r");
+  EXPECT_EQ(Received(3), "\x82\x81\r");
+}
+
 TEST_F(SocketLineTest, AFloodIsLeftWaitingInTheSystemBeyondABoundedBuffer) {
   WriteUntilFull(Caller());
   for (int look = 0; look < 100; ++look) {
