@@ -152,7 +152,8 @@ TEST(DoorEndToEndTest, AWholeVerificationInLocalModeUpgradesExitInfo) {
   EXPECT_EQ(static_cast<unsigned char>(exitInfo[user + 450]), 100);  // security
   EXPECT_EQ(exitInfo[user + 451], 0);
   EXPECT_EQ(exitInfo[user + 436], 1);  // flag A1
-  EXPECT_EQ(exitInfo.substr(user + 303, 37), "[ Zarvik 0.50 ] Verified by call-back");
+  // The demo configuration has Password To Comment on.
+  EXPECT_EQ(exitInfo.substr(user + 303, 37), "[ Zarvik 0.50 ] User Password: \"demo\"");
   const std::string log = ReadFile(board + "/ZARVIK.LOG");
   for (const char* event : {" - User chose number: 555-123-4567", " - Connection re-established.",
                             " - Security access upgraded."}) {
