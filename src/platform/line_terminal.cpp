@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/line_descriptor.h"
+#include "platform/modem_words.h"
 
 namespace zvk::platform {
 namespace {
@@ -149,6 +150,8 @@ class TerminalLine final : public DescriptorLine {
       return false;
     }
     modemLines_ = HasModemLines(input);
+    followsWords_ = namedModem_ && !modemLines_;
+    words_ = {};
     inputMode_.Enter(input, modemLines_);
     if (output != input && !SameDevice(input, output)) {
       outputMode_.Enter(output, HasModemLines(output));
@@ -172,7 +175,21 @@ class TerminalLine final : public DescriptorLine {
     if (modemLines_ && ioctl(InputDescriptor(), TIOCMGET, &lines) == 0) {
       return (lines & TIOCM_CD) != 0;
     }
-    return true;
+    return !followsWords_ || words_.Carrier();
+  }
+
+  void DecodeInput(std::span<const std::uint8_t> received, std::string& typed) override {
+    DescriptorLine::DecodeInput(received, typed);
+    if (followsWords_) {
+      words_.FromModem({reinterpret_cast<const char*>(received.data()), received.size()});
+    }
+  }
+
+  void EncodeOutput(std::string_view text, std::string& wire) override {
+    DescriptorLine::EncodeOutput(text, wire);
+    if (followsWords_) {
+      words_.ToModem(text);
+    }
   }
 
   void ChangeDtr(bool raised) override {
@@ -225,6 +242,9 @@ class TerminalLine final : public DescriptorLine {
   std::string devicePath_;
   bool namedModem_ = false;
   bool modemLines_ = false;
+  // A named modem without a readable carrier line: carrier from its words.
+  bool followsWords_ = false;
+  ModemWords words_;
   RawTerminal inputMode_;
   RawTerminal outputMode_;
   HangUpSignals signals_;
