@@ -24,7 +24,12 @@ void SplitLines(std::string_view bytes, std::string& pending, std::size_t longes
         take(std::string_view(pending));
       }
       pending.clear();
-    } else if (pending.size() < longest) {
+    } else {
+      // The end of a long line is kept: a command may follow screen output
+      // that had no line end.
+      if (pending.size() >= longest) {
+        pending.erase(0, pending.size() - longest + 1);
+      }
       pending.push_back(c);
     }
   }

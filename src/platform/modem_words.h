@@ -19,7 +19,7 @@ class ModemWords {
   bool Carrier() const { return carrier_; }
 
  private:
-  // Lines longer than this are not result words and are not kept whole.
+  // Of a longer line only the end is kept.
   static constexpr std::size_t kLongestLine = 80;
 
   void ResultLine(std::string_view line);

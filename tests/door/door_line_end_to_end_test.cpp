@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "door/support/door_calls.h"
+#include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"
 #include "platform/support/tmux_session.h"
+#include "shared/config_record.h"
 
 namespace zvk {
 namespace {
@@ -195,6 +199,76 @@ TEST_F(DoorLineTest, AFloodOfInputKeepsTheDoorsMemoryFlat) {
   }
   const long after = ResidentKb(call.Process());
   EXPECT_LT(after - before, 8 * 1024) << "sent " << sent << " bytes";
+}
+
+// A Hayes modem on the far end of the caller's pty, as a virtual modem
+// bridges one: it answers every command line with OK, the first dials with
+// BUSY and the next with CONNECT. Returns the command lines it got, once it
+// has connected (or given up after a quiet spell).
+std::vector<std::string> PlayModem(int fd, int busyDials) {
+  std::vector<std::string> commands;
+  std::string line;
+  char byte = 0;
+  while (true) {
+    pollfd watched{fd, POLLIN, 0};
+    if (poll(&watched, 1, 20000) <= 0 || read(fd, &byte, 1) != 1) {
+      return commands;
+    }
+    if (byte != '\r') {
+      line += byte == '\n' ? "" : std::string(1, byte);
+      continue;
+    }
+    const std::size_t at = line.find("AT");
+    const std::string command = at == std::string::npos ? line : line.substr(at);
+    line.clear();
+    if (command.empty()) {
+      continue;
+    }
+    commands.push_back(command);
+    if (!command.starts_with("ATDT")) {
+      test::WriteAll(fd, "\r\nOK\r\n");
+    } else if (busyDials-- > 0) {
+      test::WriteAll(fd, "\r\nBUSY\r\n");
+    } else {
+      test::WriteAll(fd, "\r\nCONNECT 38400\r\n");
+      return commands;
+    }
+  }
+}
+
+TEST_F(DoorLineTest, AVirtualModemOnAPtyIsRedialledAfterBusyAndHungUpInOneRound) {
+  const platform::FileSystem files;
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetCallAttempts(2);
+  config.SetRedialDelay(1);
+  ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
+  DoorCall call(board_, DoorCall::Line::kModem);
+  call.ReadUntil("uit");
+  call.Type("c");
+  call.ReadUntil("6543");
+  call.Type("\r");
+  call.ReadUntil("ontinue");
+  call.Type("x");
+  call.ReadUntil("? ");
+  call.Type("y");
+  call.ReadUntil("proceed");
+  call.Type("y");
+
+  const std::vector<std::string> commands = PlayModem(call.CallerEnd(), 1);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.front(), "ATH0") << "one hang-up round, answered";
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "ATH0"), 1 + 2) << "the on-hook strings";
+  EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                          [](const std::string& c) { return c.starts_with("ATDT"); }),
+            2);
+  EXPECT_TRUE(Has(call.ReadUntil("ENTER"), "ENTER"));
+  call.Type("\r");
+  call.ReadUntil("assword");
+  call.Type("demo\r");
+  EXPECT_EQ(call.WaitForEnd(30000), 0);
+  const std::string log = BoardFile("ZARVIK.LOG");
+  EXPECT_NE(log.find(" - Security access upgraded."), std::string::npos) << log;
 }
 
 // A BBS's local logon runs the door without /L: the drop file's rate of 0 (or

@@ -81,8 +81,9 @@ TEST(SerialLine, ANamedModemOnAPtyHasItsCarrierFromItsWords) {
     line->Transmit(command);
     line->Flush();
   };
-  // The hang-up: escape, ATH0, and the modem's OK.
-  doorSends("+++");
+  // The hang-up: escape, ATH0, and the modem's OK; before it, the caller's
+  // last screen, which need not have ended its line.
+  doorSends(std::string(300, '=') + "+++");
   EXPECT_TRUE(modemSays("\r\nOK\r\n")) << "an OK to the escape is no hang-up";
   doorSends("ATH0\r\n");
   EXPECT_FALSE(modemSays("ATH0\r\r\nOK\r\n"));  // echoed, then answered

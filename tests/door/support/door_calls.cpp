@@ -115,6 +115,12 @@ DoorCall::DoorCall(const std::string& board, Line line, const std::vector<std::s
     const ScopedVariables scoped(variables);
     if (line == Line::kSocket) {
       door_ = StartProgram(DoorProgram(), words, {}, keep);
+    } else if (line == Line::kModem) {
+      words.insert(words.begin() + 1, "/MODEM:" + pty_.SlavePath());
+      words.insert(words.begin(),
+                   {"-c", "exec \"$0\" \"$@\" </dev/null >/dev/null 2>&1", DoorProgram()});
+      door_ = StartProgram("/bin/sh", words);
+      caller_ = pty_.Master();
     } else {
       // Standard error goes to the caller's line as well, as on a BBS node's
       // tty.
@@ -126,9 +132,11 @@ DoorCall::DoorCall(const std::string& board, Line line, const std::vector<std::s
   std::filesystem::current_path(previous);
   if (line == Line::kSocket) {
     close(kDoorSocket);
-  } else {
+  } else if (line == Line::kPty) {
     pty_.CloseSlave();
   }
+  // A modem's pty keeps the test's slave open: the master reads no hang-up
+  // before the door has opened the device.
 }
 
 std::string DoorCall::ReadToEnd(int timeoutMs) {

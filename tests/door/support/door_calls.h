@@ -31,7 +31,9 @@ using Variables = std::vector<std::pair<std::string, std::string>>;
 
 class DoorCall {
  public:
-  enum class Line { kSocket, kPty };
+  // kModem: a pty the door opens by name as a modem (/MODEM:), the way a
+  // virtual modem is bridged; the door's own standard files are /dev/null.
+  enum class Line { kSocket, kPty, kModem };
   // The door's end of a socket is its descriptor 17, a number clear of the
   // test's own descriptors.
   static constexpr int kDoorSocket = 17;
