@@ -258,6 +258,17 @@ TEST(CheckCarrierTest, ALostCallerEndsTheDoorWithALocalMessage) {
   EXPECT_FALSE(harness.door.log.IsOpen());
 }
 
+TEST(CheckCarrierTest, AnIdleMenuSeesTheLostCarrierWithinASecond) {
+  DoorHarness harness;
+  harness.console.SetInactivityLimit(0);
+  harness.CallerHangsUpAt(10 * 60 * kSecond);
+  const platform::Millis start = harness.clock.Monotonic();
+  EXPECT_EQ(harness.Run([&] { MainMenuLike(harness.door); }), 0);
+  EXPECT_GE(harness.clock.Monotonic() - start, 10 * 60 * kSecond);
+  // Seen within a second, then a second for the local message.
+  EXPECT_LE(harness.clock.Monotonic() - start, 10 * 60 * kSecond + 2000);
+}
+
 TEST(CheckCarrierTest, LocalModeNeverLosesItsCarrier) {
   DoorHarness harness({.remote = false});
   harness.line.CallerHangsUp();
