@@ -202,14 +202,14 @@ TEST_F(DoorLineTest, AFloodOfInputKeepsTheDoorsMemoryFlat) {
 }
 
 // A Hayes modem on the far end of the caller's pty, as a virtual modem
-// bridges one: it answers every command line with OK, the first dials with
-// BUSY and the next with CONNECT. Returns the command lines it got, once it
-// has connected (or given up after a quiet spell).
-std::vector<std::string> PlayModem(int fd, int busyDials) {
+// bridges one: it answers every command line with OK and the dials with the
+// scripted words in turn (an empty one: no answer at all). Returns the command
+// lines it got, once the script is used up (or after a quiet spell).
+std::vector<std::string> PlayModem(int fd, std::vector<std::string> dials) {
   std::vector<std::string> commands;
   std::string line;
   char byte = 0;
-  while (true) {
+  while (!dials.empty()) {
     pollfd watched{fd, POLLIN, 0};
     if (poll(&watched, 1, 20000) <= 0 || read(fd, &byte, 1) != 1) {
       return commands;
@@ -227,48 +227,68 @@ std::vector<std::string> PlayModem(int fd, int busyDials) {
     commands.push_back(command);
     if (!command.starts_with("ATDT")) {
       test::WriteAll(fd, "\r\nOK\r\n");
-    } else if (busyDials-- > 0) {
-      test::WriteAll(fd, "\r\nBUSY\r\n");
-    } else {
-      test::WriteAll(fd, "\r\nCONNECT 38400\r\n");
-      return commands;
+      continue;
     }
+    if (!dials.front().empty()) {
+      test::WriteAll(fd, "\r\n" + dials.front() + "\r\n");
+    }
+    dials.erase(dials.begin());
   }
+  return commands;
 }
 
-TEST_F(DoorLineTest, AVirtualModemOnAPtyIsRedialledAfterBusyAndHungUpInOneRound) {
-  const platform::FileSystem files;
-  ConfigRecord config;
-  ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
-  config.SetCallAttempts(2);
-  config.SetRedialDelay(1);
-  ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
-  DoorCall call(board_, DoorCall::Line::kModem);
-  call.ReadUntil("uit");
-  call.Type("c");
-  call.ReadUntil("6543");
-  call.Type("\r");
-  call.ReadUntil("ontinue");
-  call.Type("x");
-  call.ReadUntil("? ");
-  call.Type("y");
-  call.ReadUntil("proceed");
-  call.Type("y");
+class VirtualModemTest : public DoorLineTest {
+ protected:
+  // The demo caller asks for the call-back; the door runs with dials
+  // attempts, a one-second redial delay and a ten-second dial wait.
+  void CallBack(DoorCall& call, int attempts) {
+    const platform::FileSystem files;
+    ConfigRecord config;
+    ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+    config.SetCallAttempts(static_cast<std::uint8_t>(attempts));
+    config.SetRedialDelay(1);
+    config.SetDialingTime(10);
+    ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
+    call.ReadUntil("uit");
+    call.Type("c");
+    call.ReadUntil("6543");
+    call.Type("\r");
+    call.ReadUntil("ontinue");
+    call.Type("x");
+    call.ReadUntil("? ");
+    call.Type("y");
+    call.ReadUntil("proceed");
+    call.Type("y");
+  }
 
-  const std::vector<std::string> commands = PlayModem(call.CallerEnd(), 1);
+  static long Count(const std::vector<std::string>& commands, std::string_view start) {
+    return std::count_if(commands.begin(), commands.end(),
+                         [start](const std::string& c) { return c.starts_with(start); });
+  }
+};
+
+TEST_F(VirtualModemTest, BusyIsRedialledAndTheHangUpTakesOneRound) {
+  DoorCall call(board_, DoorCall::Line::kModem);
+  CallBack(call, 2);
+  const std::vector<std::string> commands = PlayModem(call.CallerEnd(), {"BUSY", "CONNECT 38400"});
   ASSERT_FALSE(commands.empty());
-  EXPECT_EQ(commands.front(), "ATH0") << "one hang-up round, answered";
-  EXPECT_EQ(std::count(commands.begin(), commands.end(), "ATH0"), 1 + 2) << "the on-hook strings";
-  EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
-                          [](const std::string& c) { return c.starts_with("ATDT"); }),
-            2);
+  EXPECT_EQ(commands.front(), "ATH0");
+  EXPECT_EQ(Count(commands, "ATH0"), 1 + 2) << "one hang-up round, two on-hook strings";
+  EXPECT_EQ(Count(commands, "ATDT"), 2);
   EXPECT_TRUE(Has(call.ReadUntil("ENTER"), "ENTER"));
   call.Type("\r");
   call.ReadUntil("assword");
   call.Type("demo\r");
   EXPECT_EQ(call.WaitForEnd(30000), 0);
-  const std::string log = BoardFile("ZARVIK.LOG");
-  EXPECT_NE(log.find(" - Security access upgraded."), std::string::npos) << log;
+  EXPECT_NE(BoardFile("ZARVIK.LOG").find(" - Security access upgraded."), std::string::npos);
+}
+
+TEST_F(VirtualModemTest, ASilentDialIsNoConnection) {
+  DoorCall call(board_, DoorCall::Line::kModem);
+  CallBack(call, 1);
+  EXPECT_EQ(Count(PlayModem(call.CallerEnd(), {""}), "ATDT"), 1);
+  EXPECT_EQ(call.WaitForEnd(30000), 0);
+  EXPECT_EQ(BoardFile("ZARVIK.LOG").find("Connection re-established"), std::string::npos);
 }
 
 // A BBS's local logon runs the door without /L: the drop file's rate of 0 (or
