@@ -51,7 +51,12 @@ void Console::WaitOn(bool keyboard, bool line, platform::Millis timeout) {
   if (line && Remote()) {
     sources.push_back(&lineWake.emplace(line_));
   }
-  sources.push_back(&endSignals_);
+  // Without the door's signal handlers (the configuration utility, tests)
+  // there is nothing to watch, and a source without a descriptor would make
+  // the wait look at it every few milliseconds.
+  if (endSignals_.PollDescriptor() >= 0) {
+    sources.push_back(&endSignals_);
+  }
   clock_.WaitForInput(sources, timeout);
   CheckEndSignals();
 }
