@@ -239,26 +239,24 @@ std::vector<std::string> PlayModem(int fd, std::vector<std::string> dials) {
 
 class VirtualModemTest : public DoorLineTest {
  protected:
-  // The demo caller asks for the call-back; the door runs with dials
-  // attempts, a one-second redial delay and a ten-second dial wait.
-  void CallBack(DoorCall& call, int attempts) {
+  // The caller on fd asks for the call-back; the door runs with the given
+  // attempts, a one-second redial delay and the dial wait in seconds.
+  void CallBack(int fd, int attempts, int dialingTime = 10) {
     const platform::FileSystem files;
     ConfigRecord config;
     ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
     config.SetCallAttempts(static_cast<std::uint8_t>(attempts));
     config.SetRedialDelay(1);
-    config.SetDialingTime(10);
+    config.SetDialingTime(static_cast<std::uint16_t>(dialingTime));
     ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
-    call.ReadUntil("uit");
-    call.Type("c");
-    call.ReadUntil("6543");
-    call.Type("\r");
-    call.ReadUntil("ontinue");
-    call.Type("x");
-    call.ReadUntil("? ");
-    call.Type("y");
-    call.ReadUntil("proceed");
-    call.Type("y");
+    for (const auto& [cue, key] : {std::pair<const char*, const char*>{"uit", "c"},
+                                   {"6543", "\r"},
+                                   {"ontinue", "x"},
+                                   {"? ", "y"},
+                                   {"proceed", "y"}}) {
+      test::ReadUntil(fd, cue);
+      test::WriteAll(fd, key);
+    }
   }
 
   static long Count(const std::vector<std::string>& commands, std::string_view start) {
@@ -269,7 +267,7 @@ class VirtualModemTest : public DoorLineTest {
 
 TEST_F(VirtualModemTest, BusyIsRedialledAndTheHangUpTakesOneRound) {
   DoorCall call(board_, DoorCall::Line::kModem);
-  CallBack(call, 2);
+  CallBack(call.CallerEnd(), 2);
   const std::vector<std::string> commands = PlayModem(call.CallerEnd(), {"BUSY", "CONNECT 38400"});
   ASSERT_FALSE(commands.empty());
   EXPECT_EQ(commands.front(), "ATH0");
@@ -285,10 +283,32 @@ TEST_F(VirtualModemTest, BusyIsRedialledAndTheHangUpTakesOneRound) {
 
 TEST_F(VirtualModemTest, ASilentDialIsNoConnection) {
   DoorCall call(board_, DoorCall::Line::kModem);
-  CallBack(call, 1);
+  CallBack(call.CallerEnd(), 1);
   EXPECT_EQ(Count(PlayModem(call.CallerEnd(), {""}), "ATDT"), 1);
   EXPECT_EQ(call.WaitForEnd(30000), 0);
   EXPECT_EQ(BoardFile("ZARVIK.LOG").find("Connection re-established"), std::string::npos);
+}
+
+TEST_F(VirtualModemTest, EscFromTheSysOpEndsTheWaitForTheDialsAnswer) {
+  if (!test::HaveTmux()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  // The SysOp watches the dialing display in a terminal; the caller and the
+  // modem are on the pty.
+  test::PtyPair modem;
+  const std::string status = scratch_ / "status";
+  test::TmuxSession tmux(scratch_);
+  ASSERT_TRUE(tmux.Start("cd '" + board_ + "' && ZRVK='" + board_ + "' '" + test::DoorProgram() +
+                         "' '/D:" + board_ + "' '/MODEM:" + modem.SlavePath() + "'; echo $? > '" +
+                         status + "'; exec sleep 600"));
+  CallBack(modem.Master(), 3, 60);
+  EXPECT_EQ(Count(PlayModem(modem.Master(), {""}), "ATDT"), 1);
+  ASSERT_TRUE(tmux.WaitForText("Calling")) << tmux.Capture(false);
+  tmux.SendKeys({"Escape"});
+  // Long before the minute the modem is given to answer.
+  ASSERT_TRUE(test::WaitForFile(status)) << tmux.Capture(false);
+  EXPECT_EQ(test::ReadWholeFile(status), "0\n");
+  EXPECT_FALSE(Has(test::ReadUntil(modem.Master(), "ATDT", 500), "ATDT")) << "no further attempt";
 }
 
 // A BBS's local logon runs the door without /L: the drop file's rate of 0 (or
