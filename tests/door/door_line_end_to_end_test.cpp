@@ -1,5 +1,7 @@
 // The real ZARVIK program on the lines a real board gives it: a handed-over
-// socket and a pty on standard input and output, with the test as the caller.
+// socket, a pty on standard input and output, a virtual modem on a pty named
+// with /MODEM:, and local logons in a terminal; the test is the caller (and
+// the modem).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
