@@ -1,5 +1,6 @@
 // ZVKCFG: the configuration utility. Builds the platform (clock, files, the
 // SysOp's screen and keyboard) and runs the utility in the current directory.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "console/windows.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/end_signals.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
@@ -23,7 +25,9 @@ namespace {
 using namespace zvk;
 
 // The SysOp's keys, with the terminal brought up to date whenever the program
-// looks for one. A terminal that has gone away ends the run without saving.
+// looks for one. A terminal that has gone away ends the run without saving, and
+// so does SIGTERM, SIGINT or SIGHUP (with 128 + the signal's number, as if the
+// signal had ended it), once the program unwinds and puts the terminal back.
 class TerminalKeys final : public platform::KeySource {
  public:
   TerminalKeys(platform::Keyboard& keyboard, platform::LocalTerminal& terminal,
@@ -31,6 +35,7 @@ class TerminalKeys final : public platform::KeySource {
       : keyboard_(keyboard), terminal_(terminal), clock_(clock) {}
 
   bool KeyPressed() override {
+    EndOnSignal();
     terminal_.Refresh();
     const bool pressed = keyboard_.KeyPressed();
     if (!pressed && keyboard_.Closed()) {
@@ -40,16 +45,28 @@ class TerminalKeys final : public platform::KeySource {
   }
   std::uint8_t ReadKey() override {
     while (!KeyPressed()) {
-      platform::InputSource* source = &keyboard_;
-      clock_.WaitForInput({&source, 1}, kIdleMillis);
+      platform::InputSource* sources[] = {&keyboard_, &signals_};
+      clock_.WaitForInput(sources, kIdleMillis);
     }
     return keyboard_.ReadKey();
   }
-  bool InputReady() override { return keyboard_.InputReady() || keyboard_.Closed(); }
+  bool InputReady() override {
+    return keyboard_.InputReady() || keyboard_.Closed() || signals_.InputReady();
+  }
   int PollDescriptor() const override { return keyboard_.PollDescriptor(); }
 
  private:
+  static void EndOnSignal() {
+    if (const int stop = platform::StopSignal(); stop != 0) {
+      throw ProgramEnd{128 + stop};
+    }
+    if (platform::HangUpSignalled()) {
+      throw ProgramEnd{128 + SIGHUP};
+    }
+  }
+
   static constexpr platform::Millis kIdleMillis = 1000;
+  platform::EndSignalSource signals_;
   platform::Keyboard& keyboard_;
   platform::LocalTerminal& terminal_;
   platform::Clock& clock_;
@@ -76,6 +93,7 @@ bool TerminalUsable(const platform::LocalTerminal& terminal) {
 }  // namespace
 
 int main() {
+  platform::InstallEndSignals();
   const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
   const platform::Environment environment = platform::Environment::FromProcess();
   const platform::FileSystem files = platform::FileSystem::FromEnvironment(environment);

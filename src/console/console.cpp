@@ -67,6 +67,7 @@ void Console::ConsoleOpen(std::int32_t port, std::int32_t lineRate, std::int32_t
   state_.ConsolePort = port < 1 ? 1 : port;
   state_.ConsoleBaud = lineRate;
   state_.ConsoleTimeLeft = timeLeft;
+  sessionEnd_ = clock_.Monotonic() + platform::Millis{timeLeft} * 60'000;
   state_.ConsoleOnline = true;
   state_.ConsoleOpened = true;
   state_.ConsoleError = 0;
@@ -175,7 +176,8 @@ void Console::ConsoleClearScreen() {
     return;
   }
   screen_.ClearWindow();
-  SendRemote("\x1B[2J");
+  // ANSI.SYS homed the cursor on ESC[2J; today's terminals need ESC[H too.
+  SendRemote("\x1B[2J\x1B[H");
 }
 
 void Console::ConsoleClearEol() {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/end_signals.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/screen.h"
@@ -26,9 +27,11 @@ struct ConsoleState {
   std::int32_t ConsolePort = 1;  // the BBS's port number, at least 1
   std::int32_t ConsoleBaud = 0;  // line rate given at opening; 0 = local mode
   bool ConsoleOpened = false;
-  bool ConsoleOnline = false;        // cleared only by the default carrier-lost handler
-  bool ConsoleLocalBell = true;      // bells sound locally; off once a caller is on line
-  std::int32_t ConsoleTimeLeft = 0;  // as handed over at opening, never counted down
+  bool ConsoleOnline = false;    // cleared only by the default carrier-lost handler
+  bool ConsoleLocalBell = true;  // bells sound locally; off once a caller is on line
+  // Minutes as handed over at opening; the console ends the program once
+  // they have passed (see CheckTimeLimits), the field itself is not counted.
+  std::int32_t ConsoleTimeLeft = 0;
   // 0 success, 1 console not opened, 2 the line could not be opened.
   std::uint8_t ConsoleError = 0;
   std::uint8_t ConsoleLastFore = 0;  // last foreground sent (0-15), +128 when blinking
@@ -141,6 +144,18 @@ class Console {
   // A plain pause of the given length, output sent first.
   void Pause(platform::Millis milliseconds);
 
+  // --- The caller's time ---
+  // The inactivity limit in minutes (0: none). A key wait of a caller on a
+  // line that lasts that long without a key ends the program as a lost
+  // carrier does; one minute before, the caller is warned.
+  static constexpr int kDefaultInactivityMinutes = 5;
+  void SetInactivityLimit(int minutes) { inactivityMinutes_ = minutes; }
+  // Every wait for a key starts with BeginKeyWait and calls CheckTimeLimits
+  // while it lasts: the program ends when the time handed over at opening
+  // has run out, or when the inactivity limit has passed in this wait.
+  void BeginKeyWait();
+  void CheckTimeLimits();
+
   platform::Line& Line() { return line_; }
   platform::Screen& Screen() { return screen_; }
 
@@ -151,6 +166,7 @@ class Console {
   void WriteLocal(std::string_view text);
   void BeforeWait();
   void WaitOn(bool keyboard, bool line, platform::Millis timeout);
+  void CheckEndSignals();
   bool CarrierGone();
   [[noreturn]] void TimeLimitExceeded();
   bool KeyArrivedFor(bool local, bool remote);
@@ -170,6 +186,12 @@ class Console {
   ConsoleSwitches switches_;
   std::function<void()> onCarrierLost_;
   std::function<void()> beforeWait_;
+  platform::EndSignalSource endSignals_;
+  // When the time handed over at opening runs out, on the clock's Monotonic.
+  platform::Millis sessionEnd_ = 0;
+  int inactivityMinutes_ = kDefaultInactivityMinutes;
+  platform::Millis keyWaitStart_ = 0;
+  bool inactivityWarned_ = false;
 };
 
 }  // namespace zvk::console

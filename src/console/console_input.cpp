@@ -17,6 +17,7 @@ constexpr std::uint8_t kCtrlY = 0x19;
 constexpr int kLongestLine = 80;
 constexpr int kTabWidth = 5;
 constexpr std::uint8_t kLightRed = 12;
+constexpr platform::Millis kMinute = 60'000;
 
 bool Printable(std::uint8_t key) {
   return key >= 0x20 && key <= 0x7E;
@@ -49,10 +50,37 @@ bool Console::CarrierGone() {
   return Remote() && !line_.Status().carrier;
 }
 
+void Console::BeginKeyWait() {
+  keyWaitStart_ = clock_.Monotonic();
+  inactivityWarned_ = false;
+}
+
+void Console::CheckTimeLimits() {
+  const platform::Millis now = clock_.Monotonic();
+  if (state_.ConsoleTimeLeft <= 0 || now >= sessionEnd_) {
+    TimeLimitExceeded();
+  }
+  if (!Remote() || inactivityMinutes_ <= 0) {
+    return;
+  }
+  const platform::Millis idle = now - keyWaitStart_;
+  const platform::Millis limit = platform::Millis{inactivityMinutes_} * kMinute;
+  if (idle >= limit) {
+    ConsoleSetColor(kLightRed);
+    ConsoleWriteLn("\r\n* Inactivity time-out! Returning you to the BBS.", 1);
+    ConsoleExit();
+  }
+  if (idle >= limit - kMinute && !inactivityWarned_) {
+    inactivityWarned_ = true;
+    ConsoleWriteLn("\a\r\n* Are you still there? Press a key within a minute to stay on line.", 1);
+  }
+}
+
 std::uint8_t Console::ConsoleReadKey() {
   if (NotOpened()) {
     return 0;
   }
+  BeginKeyWait();
   while (true) {
     int key = -1;
     if (ConsoleKeyWaiting()) {
@@ -69,9 +97,7 @@ std::uint8_t Console::ConsoleReadKey() {
     if (key < 0) {
       ConsoleIdle();
     }
-    if (state_.ConsoleTimeLeft <= 0) {
-      TimeLimitExceeded();
-    }
+    CheckTimeLimits();
     if (CarrierGone() && onCarrierLost_) {
       onCarrierLost_();
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/program_end.h"
 
 namespace zvk::console {
 namespace {
@@ -50,7 +51,27 @@ void Console::WaitOn(bool keyboard, bool line, platform::Millis timeout) {
   if (line && Remote()) {
     sources.push_back(&lineWake.emplace(line_));
   }
+  // Without the door's signal handlers (the configuration utility, tests)
+  // there is nothing to watch, and a source without a descriptor would make
+  // the wait look at it every few milliseconds.
+  if (endSignals_.PollDescriptor() >= 0) {
+    sources.push_back(&endSignals_);
+  }
   clock_.WaitForInput(sources, timeout);
+  CheckEndSignals();
+}
+
+// SIGTERM and SIGINT end the program with the usual code for the signal;
+// the files close and the terminals are restored on the way out. A SIGHUP
+// hangs up the caller's line, whose loss the key waits then see; in local
+// mode it is the SysOp's terminal that went away.
+void Console::CheckEndSignals() {
+  if (const int stop = platform::StopSignal(); stop != 0) {
+    throw ProgramEnd{128 + stop};
+  }
+  if (!Remote() && state_.ConsoleOnline && platform::HangUpSignalled()) {
+    DefaultOnCarrierLost();
+  }
 }
 
 void Console::Pause(platform::Millis milliseconds) {
@@ -87,8 +108,12 @@ bool Console::KeyArrivedFor(bool local, bool remote) {
 // the first key at once; the look also catches a carrier that cannot be
 // polled (a serial port's carrier-detect line).
 std::uint8_t Console::WaitKey(bool local, bool remote) {
+  BeginKeyWait();
   while (!KeyArrivedFor(local, remote)) {
     WaitOn(local || remote, remote, kKeyWaitMillis);
+    if (state_.ConsoleOpened) {
+      CheckTimeLimits();
+    }
   }
   if (local && keyboard_.KeyPressed()) {
     return keyboard_.ReadKey();

@@ -23,6 +23,8 @@ struct CallerValues {
   int lineRate = 0;     // bit/s; 0 = no caller on a line
   int linePort = 0;     // 1 = first port; 0 = local
   int nodeNumber = 1;
+  // A caller who sends nothing for this long is treated as gone; 0 = never.
+  int inactivityMinutes = 5;
   std::string displayExtension;  // "ANS" or "ASC"
   bool ansiCaller = true;
   std::array<std::uint16_t, 18> colourSlots{};  // used 1-17

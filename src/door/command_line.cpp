@@ -1,5 +1,7 @@
 #include "door/command_line.h"
 
+#include <algorithm>
+
 #include "shared/file_helpers.h"
 #include "shared/text_helpers.h"
 
@@ -36,6 +38,9 @@ void ApplyOption(char option, std::string_view value, CallerValues& caller) {
     case 'N':
       caller.nodeNumber = StrToInt(value);
       break;
+    case 'I':
+      caller.inactivityMinutes = std::max<int>(StrToInt(value), 0);
+      break;
     default:  // K: accepted, no effect
       break;
   }
@@ -66,7 +71,7 @@ void ParseDoorCommandLine(const std::vector<std::string>& arguments, CallerValue
       continue;
     }
     if (upper.size() >= 3 && upper[2] == ':' &&
-        std::string_view("DKTBPN").find(upper[1]) != std::string_view::npos) {
+        std::string_view("DKTBPNI").find(upper[1]) != std::string_view::npos) {
       ApplyOption(upper[1], std::string_view(parameter).substr(3), caller);
     }
   }

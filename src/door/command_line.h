@@ -12,7 +12,8 @@
 namespace zvk {
 
 // Options are written after "/" or "-": D: drop-file directory, T: minutes,
-// B: line rate, P: port, N: node, K: (accepted, no effect), and L as the first
+// B: line rate, P: port, N: node, I: inactivity limit in minutes (0 = none),
+// K: (accepted, no effect), and L as the first
 // parameter for local mode. Option letters are matched in any case; values
 // keep their case, since Linux paths are case-sensitive. Anything else is
 // ignored (other modules read their own options from the same list).

@@ -2,6 +2,7 @@
 
 #include "door/command_line.h"
 #include "door/drop_file.h"
+#include "door/verify/dialable_number.h"
 #include "platform/program_end.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
@@ -111,7 +112,10 @@ bool ReadCallerValues(Door& door) {
   Stop(door, std::string(1, kMidDot) + "     EG: ZARVIK.EXE /D:C:\\BBS\\RA");
 }
 
-// A caller who chose plain ASCII is still served ANSI, in white and grey.
+// A caller who chose plain ASCII is still served ANSI, in white and grey on
+// black. Slot 4 is a background (the status line, the menu bar, the password
+// field): it is black, as slot 12 is, since white there would be a blinking
+// grey background.
 void ChooseColours(CallerValues& caller) {
   caller.ansiCaller = true;
   if (caller.callerGraphics != 0) {
@@ -119,10 +123,10 @@ void ChooseColours(CallerValues& caller) {
   }
   for (int slot = 1; slot <= 17; ++slot) {
     std::uint16_t colour = 7;
-    if (slot <= 6) {
-      colour = 15;
-    } else if (slot == 12) {
+    if (slot == 4 || slot == 12) {
       colour = 0;
+    } else if (slot <= 6) {
+      colour = 15;
     }
     caller.colourSlots[static_cast<std::size_t>(slot)] = colour;
   }
@@ -135,6 +139,7 @@ void OpenConsole(Door& door) {
     door.io.attachCallerLine(door.caller);
   }
   console::Console& console = door.io.console;
+  console.SetInactivityLimit(door.caller.inactivityMinutes);
   console.ConsoleOpen(door.caller.linePort, door.caller.lineRate, door.caller.minutesLeft);
   const std::uint8_t error = console.State().ConsoleError;
   if (error == 1 || error == 2) {
@@ -197,7 +202,7 @@ void DoorStartup(Door& door, const std::vector<std::string>& arguments,
     caller.minutesLeft = kMaxMinutes;
   }
   if (fromDropFile) {
-    door.log.LogLine(" - " + caller.callerName + " ran " + kProgramName + ".");
+    door.log.LogLine(" - " + VisibleText(caller.callerName) + " ran " + kProgramName + ".");
   }
   if (caller.localMode) {
     // The SysOp's test mode: the local screen and keyboard, no line at all.
@@ -205,6 +210,11 @@ void DoorStartup(Door& door, const std::vector<std::string>& arguments,
   }
   if (caller.lineRate == 0) {
     caller.linePort = 0;
+  } else if (caller.linePort == 0) {
+    // A caller at a nonzero rate is on the line whatever the port says
+    // ("COM0", "LOCAL", /P:0): port 0 would mean local mode to the line
+    // operations while the console reads the line.
+    caller.linePort = 1;
   }
   door.programVersion += " ";
   ChooseColours(caller);

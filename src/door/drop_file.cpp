@@ -77,6 +77,17 @@ int ReadNumber(const std::string& name, std::string_view line, int lineNumber) {
   return value;
 }
 
+// The rate line: "LOCAL", or a rate ("38400 BAUD,N,8,1"; 0 is a local logon).
+void CheckRate(const std::string& name, std::string_view line) {
+  const std::string first = UpperCase(line.substr(0, line.find(' ', 1)));
+  const std::size_t start = first.find_first_not_of(' ');
+  if (first == "LOCAL" ||
+      (start != std::string::npos && first[start] >= '0' && first[start] <= '9')) {
+    return;
+  }
+  throw IoError(name, runtime_error::kInvalidNumericFormat, "line 5 is not a number");
+}
+
 std::string Cut(std::string text, std::size_t length) {
   if (text.size() > length) {
     text.resize(length);
@@ -99,6 +110,7 @@ DropFile ReadDropFile(const platform::FileSystem& fileSystem, const std::string&
   DropFile dropFile;
   dropFile.portText = Cut(lines[3], kFieldLength);
   dropFile.rateText = Cut(lines[4], kFieldLength);
+  CheckRate(name, dropFile.rateText);
   dropFile.firstName = Cut(lines[6], kFieldLength);
   dropFile.lastName = Cut(lines[7], kFieldLength);
   dropFile.location = Cut(lines[8], kFieldLength);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::uint8_t kEnter = 0x0D;
 constexpr std::uint8_t kEscape = 0x1B;
-constexpr int kLongestBackOff = 128;
+// Slices of a menu's wait between looks at the carrier and the clock: about
+// a second, so a lost carrier and a new minute are seen at once.
+constexpr int kLongestBackOff = 16;
 constexpr platform::Millis kHotKeyPause = 250;
 constexpr int kCarrierLineRow = 24;
 constexpr int kHighlightText = 3;
@@ -61,8 +63,16 @@ std::uint8_t RemoteKey(Door& door) {
   return key;
 }
 
-// The caller's ANSI arrows, ESC [ A-D, as the PC arrows' second codes.
-std::uint8_t ArrowCode(std::uint8_t letter) {
+// A key a menu reads: a character, or the second code of a PC extended key
+// (the caller's ANSI arrows ESC [ A-D become the PC arrows' H, P, M, K).
+struct MenuKey {
+  std::uint8_t key = 0;
+  bool extended = false;
+};
+
+// The caller's ANSI arrows as the PC arrows' second codes; nothing for any
+// other letter.
+std::optional<std::uint8_t> ArrowCode(std::uint8_t letter) {
   switch (Upper(letter)) {
     case 'A':
       return 'H';
@@ -73,20 +83,20 @@ std::uint8_t ArrowCode(std::uint8_t letter) {
     case 'D':
       return 'K';
     default:
-      return letter;
+      return std::nullopt;
   }
 }
 
 // The next key of a menu, or nothing when none is there after all.
-std::optional<std::uint8_t> ReadMenuKey(Door& door) {
+std::optional<MenuKey> ReadMenuKey(Door& door) {
   if (door.io.keyboard.KeyPressed()) {
     CheckCarrier(door);
-    std::uint8_t key = door.io.keyboard.ReadKey();
+    const std::uint8_t key = door.io.keyboard.ReadKey();
     if (key == 0) {
       CheckCarrier(door);
-      key = door.io.keyboard.ReadKey();
+      return MenuKey{door.io.keyboard.ReadKey(), true};
     }
-    return key;
+    return MenuKey{key, false};
   }
   if (!door.io.line.ModemDataWaiting(door.caller.linePort)) {
     return std::nullopt;
@@ -96,10 +106,14 @@ std::optional<std::uint8_t> ReadMenuKey(Door& door) {
   if (key == kEscape) {
     key = RemoteKey(door);
     if (key == '[') {
-      key = ArrowCode(RemoteKey(door));
+      const std::uint8_t letter = RemoteKey(door);
+      if (const std::optional<std::uint8_t> arrow = ArrowCode(letter)) {
+        return MenuKey{*arrow, true};
+      }
+      return MenuKey{letter, false};
     }
   }
-  return key;
+  return MenuKey{key, false};
 }
 
 class LightbarMenu {
@@ -156,20 +170,23 @@ class LightbarMenu {
   int Choose() {
     while (true) {
       WaitForInput(door_);
-      const std::optional<std::uint8_t> key = ReadMenuKey(door_);
-      if (!key) {
+      const std::optional<MenuKey> read = ReadMenuKey(door_);
+      if (!read) {
         continue;
       }
-      door_.prompts.lastKey = *key;
-      if (*key == (vertical_ ? 'P' : 'M')) {
-        Move(selected_ % count_ + 1);
-      } else if (*key == (vertical_ ? 'H' : 'K')) {
-        Move(selected_ == 1 ? count_ : selected_ - 1);
-      } else if (*key == kEnter) {
+      const std::uint8_t key = read->key;
+      door_.prompts.lastKey = key;
+      if (read->extended) {
+        if (key == (vertical_ ? 'P' : 'M')) {
+          Move(selected_ % count_ + 1);
+        } else if (key == (vertical_ ? 'H' : 'K')) {
+          Move(selected_ == 1 ? count_ : selected_ - 1);
+        }
+      } else if (key == kEnter) {
         return selected_;
-      } else if (*key == kEscape) {
+      } else if (key == kEscape) {
         return 0;
-      } else if (const int match = HotKeyItem(*key); match != 0) {
+      } else if (const int match = HotKeyItem(key); match != 0) {
         Select(match);
         door_.io.console.Pause(kHotKeyPause);
         return selected_;
@@ -245,6 +262,7 @@ void CheckCarrier(Door& door) {
 void WaitForInput(Door& door) {
   bool counted = false;
   int backOff = 1;
+  door.io.console.BeginKeyWait();
   while (true) {
     CheckCarrier(door);
     for (int slice = 0; slice < backOff; ++slice) {
@@ -255,6 +273,7 @@ void WaitForInput(Door& door) {
     if (door.caller.minutesLeft <= 0) {
       OutOfTime(door);
     }
+    door.io.console.CheckTimeLimits();
     if (InputWaiting(door)) {
       break;
     }

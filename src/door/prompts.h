@@ -29,10 +29,9 @@ void SetMenuItem(Door& door, int index, std::string_view text, char hotKey);
 // The lightbar menu over items 1..count (1-15), drawn from the cursor down
 // (vertical) or along the line (horizontal). Returns the item chosen with
 // Enter or its hot key, or 0 for Esc. The arrows move the bar: the PC keys
-// locally, ESC [ A-D from the caller. Because an arrow's second code is a
-// capital letter, a capital P or H in a vertical menu (M or K in a horizontal
-// one) moves the bar instead of choosing an item with that hot key. LastKey
-// holds the last key read.
+// locally, ESC [ A-D from the caller. An arrow's second code is a capital
+// letter, but only a key that came as an arrow moves the bar: a typed capital
+// P chooses the item with hot key P. LastKey holds the last key read.
 int ChoiceMenu(Door& door, int count, bool vertical);
 
 // The press-a-key form: the prompt in class colours, then one key from

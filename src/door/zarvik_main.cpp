@@ -1,5 +1,6 @@
 // ZARVIK: the door program. Builds the platform (clock, files, the caller's
 // line, the SysOp's screen and keyboard) and runs the door on it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -17,6 +18,7 @@
 #include "door/main_flow.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/end_signals.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
@@ -43,6 +45,19 @@ bool LocalModeRequested(const std::vector<std::string>& arguments) {
          (arguments[0][1] == 'L' || arguments[0][1] == 'l');
 }
 
+bool SameFile(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+// Standard error may be the caller's line itself (a BBS node's tty given as
+// all three): what the door reports there is for the SysOp only.
+bool StandardErrorIsTheCallersLine(bool callerOnStdio, const platform::LocalTerminal& terminal) {
+  return callerOnStdio && !terminal.Claimed() && (SameFile(2, 0) || SameFile(2, 1));
+}
+
 void PrintStartupLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     std::fprintf(stderr, "%s\n", platform::Cp437ToUtf8(line).c_str());
@@ -52,6 +67,7 @@ void PrintStartupLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::InstallEndSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
   const platform::Environment environment = platform::Environment::FromProcess();
@@ -90,6 +106,10 @@ int main(int argc, char** argv) {
       .attachCallerLine =
           [&](const CallerValues& caller) {
             line.Attach(platform::MakeCallerLine(lineOptions, caller.lineRate, *clock));
+            if (caller.lineRate == 0) {
+              terminal.Claim();
+              keyboard.UseTerminal(terminal.InputFd());
+            }
           },
   };
 
@@ -113,6 +133,9 @@ int main(int argc, char** argv) {
   }
   terminal.Refresh();
   terminal.Release();
+  if (StandardErrorIsTheCallersLine(callerOnStdio, terminal)) {
+    return exitCode;
+  }
   if (!door.startupComplete) {
     PrintStartupLines(door.startupLines);
   }

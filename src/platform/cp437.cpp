@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace zvk::platform {
 namespace {
@@ -74,6 +75,84 @@ std::string Cp437ToUtf8(std::string_view text) {
     out += Cp437GlyphUtf8(static_cast<std::uint8_t>(c));
   }
   return out;
+}
+
+namespace {
+
+std::optional<std::uint8_t> Cp437OfCodePoint(char32_t codePoint) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == codePoint) {
+      return static_cast<std::uint8_t>(byte);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void AppendCp437AsUtf8(std::string_view text, std::string& out) {
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(byte));
+    }
+  }
+}
+
+Utf8Parse ParseUtf8(std::string_view bytes) {
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07;
+  } else {
+    return {Utf8Parse::kDropped};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) {
+      return {Utf8Parse::kIncomplete};
+    }
+    const auto next = static_cast<std::uint8_t>(bytes[i]);
+    if ((next & 0xC0) != 0x80) {
+      return {Utf8Parse::kDropped, 0, i};
+    }
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  if (const auto byte = Cp437OfCodePoint(codePoint)) {
+    return {Utf8Parse::kByte, *byte, length};
+  }
+  return {Utf8Parse::kDropped, 0, length};
+}
+
+void Utf8Decoder::Decode(std::string_view bytes, std::string& out) {
+  pending_.append(bytes);
+  std::size_t used = 0;
+  while (used < pending_.size()) {
+    const auto byte = static_cast<std::uint8_t>(pending_[used]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte));
+      ++used;
+      continue;
+    }
+    const Utf8Parse parse = ParseUtf8(std::string_view(pending_).substr(used));
+    if (parse.kind == Utf8Parse::kIncomplete) {
+      break;
+    }
+    if (parse.kind == Utf8Parse::kByte) {
+      out.push_back(static_cast<char>(parse.byte));
+    }
+    used += parse.length;
+  }
+  pending_.erase(0, used);
 }
 
 }  // namespace zvk::platform

@@ -28,4 +28,28 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // Every byte of text as its screen glyph in UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 
+// Text for a terminal that speaks UTF-8: bytes 00h-7Fh (controls and escape
+// sequences included) unchanged, 80h-FFh as their Unicode characters.
+void AppendCp437AsUtf8(std::string_view text, std::string& out);
+
+// One UTF-8 character at the start of bytes as the CP437 byte that shows it.
+struct Utf8Parse {
+  enum Kind { kByte, kDropped, kIncomplete } kind;
+  std::uint8_t byte = 0;
+  std::size_t length = 1;  // bytes used (kByte, kDropped)
+};
+// bytes must not be empty; its first byte is 80h or above. A character CP437
+// lacks, and a malformed sequence, are dropped.
+Utf8Parse ParseUtf8(std::string_view bytes);
+
+// What a UTF-8 terminal sends, as CP437 bytes; a character split between two
+// reads is completed by the next.
+class Utf8Decoder {
+ public:
+  void Decode(std::string_view bytes, std::string& out);
+
+ private:
+  std::string pending_;
+};
+
 }  // namespace zvk::platform

@@ -141,54 +141,6 @@ EscapeParse ParseCsi(std::string_view bytes) {
   return {EscapeParse::kIncomplete};
 }
 
-// A UTF-8 character from the terminal as the CP437 byte that shows it.
-struct Utf8Parse {
-  enum Kind { kByte, kDropped, kIncomplete } kind;
-  std::uint8_t byte = 0;
-  std::size_t length = 1;
-};
-
-std::optional<std::uint8_t> Cp437OfCodePoint(char32_t codePoint) {
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == codePoint) {
-      return static_cast<std::uint8_t>(byte);
-    }
-  }
-  return std::nullopt;
-}
-
-Utf8Parse ParseUtf8(std::string_view bytes) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return {Utf8Parse::kDropped};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) {
-      return {Utf8Parse::kIncomplete};
-    }
-    const auto next = static_cast<std::uint8_t>(bytes[i]);
-    if ((next & 0xC0) != 0x80) {
-      return {Utf8Parse::kDropped, 0, i};
-    }
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  if (const auto byte = Cp437OfCodePoint(codePoint)) {
-    return {Utf8Parse::kByte, *byte, length};
-  }
-  return {Utf8Parse::kDropped, 0, length};
-}
-
 EscapeParse ParseEscape(std::string_view bytes) {
   if (bytes.size() < 2) {
     return {EscapeParse::kIncomplete};

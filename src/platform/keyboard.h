@@ -56,8 +56,6 @@ class TerminalRawMode {
   TerminalRawMode(const TerminalRawMode&) = delete;
   TerminalRawMode& operator=(const TerminalRawMode&) = delete;
   bool Active() const { return active_; }
-  // The settings found, to put back (valid when Active).
-  const termios& Saved() const { return saved_; }
 
  private:
   int fd_;
@@ -87,6 +85,12 @@ class Keyboard final : public KeySource {
 
   // Bytes as if typed on the terminal (for tests without a terminal).
   void Feed(std::string_view bytes);
+  // Reads the keys from fd from now on (-1: from no terminal). The door
+  // learns only from the drop file whether its terminal is the SysOp's.
+  void UseTerminal(int fd) {
+    fd_ = fd;
+    closed_ = fd < 0;
+  }
   // Drops every key waiting and every byte not yet decoded.
   void Flush();
   // The terminal has reached end of file or failed; no more keys will come

@@ -1,10 +1,14 @@
 #include "platform/line_descriptor.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+
+#include "platform/end_signals.h"
 
 namespace zvk::platform {
 namespace {
@@ -28,6 +32,20 @@ class DescriptorLine::ByteOrHangUp final : public InputSource {
 
  private:
   DescriptorLine& line_;
+};
+
+class DescriptorLine::RoomForOutput final : public InputSource {
+ public:
+  explicit RoomForOutput(int fd) : fd_(fd) {}
+  // Looked at without a descriptor to poll, so the clock checks it at short
+  // intervals: poll watches only for input.
+  bool InputReady() override {
+    pollfd watched{fd_, POLLOUT, 0};
+    return poll(&watched, 1, 0) > 0;
+  }
+
+ private:
+  int fd_;
 };
 
 DescriptorLine::DescriptorLine(Clock& clock, int inputDescriptor, int outputDescriptor)
@@ -57,7 +75,13 @@ void DescriptorLine::Transmit(std::string_view bytes) {
   if (!open_ || hungUp_) {
     return;
   }
-  EncodeOutput(bytes, gathered_);
+  if (utf8_) {
+    std::string text;
+    AppendCp437AsUtf8(bytes, text);
+    EncodeOutput(text, gathered_);
+  } else {
+    EncodeOutput(bytes, gathered_);
+  }
   if (gathered_.size() >= kOutputBlock) {
     WriteGathered();
   }
@@ -118,7 +142,12 @@ void DescriptorLine::PurgeInput() {
     return;
   }
   DiscardSystemInput();
-  for (int reads = 0; reads < kPurgeReads && ReadAvailable(); ++reads) {
+  for (int reads = 0; reads < kPurgeReads; ++reads) {
+    received_.clear();
+    receivedPosition_ = 0;
+    if (!ReadAvailable()) {
+      break;
+    }
   }
   received_.clear();
   receivedPosition_ = 0;
@@ -151,8 +180,20 @@ void DescriptorLine::EncodeOutput(std::string_view text, std::string& wire) {
   wire.append(text);
 }
 
+// Written without blocking, so a caller who stops reading cannot hold the
+// door in write(); the descriptor's own mode is put back at once, since
+// programs the door starts share it.
 ssize_t DescriptorLine::WriteSome(const char* data, std::size_t length) {
-  return write(output_, data, length);
+  const int flags = fcntl(output_, F_GETFL);
+  const bool switched =
+      flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(output_, F_SETFL, flags | O_NONBLOCK) == 0;
+  const ssize_t count = write(output_, data, length);
+  const int error = errno;
+  if (switched) {
+    fcntl(output_, F_SETFL, flags);
+  }
+  errno = error;
+  return count;
 }
 
 void DescriptorLine::SetDescriptors(int inputDescriptor, int outputDescriptor) {
@@ -161,8 +202,13 @@ void DescriptorLine::SetDescriptors(int inputDescriptor, int outputDescriptor) {
 }
 
 // Reads what has arrived, without blocking; true when something was read.
+// A SIGHUP (the terminal or the BBS saying the caller is gone) is a hang-up.
 bool DescriptorLine::ReadAvailable() {
-  if (!open_ || hungUp_) {
+  if (open_ && HangUpSignalled()) {
+    hungUp_ = true;
+  }
+  const std::size_t unread = received_.size() - receivedPosition_;
+  if (!open_ || hungUp_ || unread >= kInputLimit) {
     return false;
   }
   pollfd watched{input_, POLLIN, 0};
@@ -170,13 +216,18 @@ bool DescriptorLine::ReadAvailable() {
     return false;
   }
   std::array<std::uint8_t, kReadChunk> chunk{};
-  const ssize_t count = read(input_, chunk.data(), chunk.size());
+  const ssize_t count = read(input_, chunk.data(), std::min(chunk.size(), kInputLimit - unread));
   if (count > 0) {
-    if (receivedPosition_ == received_.size()) {
-      received_.clear();
-      receivedPosition_ = 0;
+    received_.erase(0, receivedPosition_);
+    receivedPosition_ = 0;
+    const std::span<const std::uint8_t> bytes{chunk.data(), static_cast<std::size_t>(count)};
+    if (utf8_) {
+      std::string typed;
+      DecodeInput(bytes, typed);
+      utf8Decoder_.Decode(typed, received_);
+    } else {
+      DecodeInput(bytes, received_);
     }
-    DecodeInput({chunk.data(), static_cast<std::size_t>(count)}, received_);
     return true;
   }
   if (count == 0 || (errno != EINTR && !WouldBlock(errno))) {
@@ -216,17 +267,15 @@ void DescriptorLine::WriteGathered() {
   gathered_.clear();
 }
 
+// False when the connection took nothing for kOutputStallLimit, or failed.
 bool DescriptorLine::WaitWritable() {
-  pollfd watched{output_, POLLOUT, 0};
-  while (true) {
-    const int result = poll(&watched, 1, -1);
-    if (result > 0) {
-      return (watched.revents & POLLOUT) != 0;
-    }
-    if (result < 0 && errno != EINTR) {
-      return false;
-    }
+  RoomForOutput room(output_);
+  InputSource* source = &room;
+  if (!clock_.WaitForInput({&source, 1}, kOutputStallLimit)) {
+    return false;
   }
+  pollfd watched{output_, POLLOUT, 0};
+  return poll(&watched, 1, 0) > 0 && (watched.revents & POLLOUT) != 0;
 }
 
 }  // namespace zvk::platform

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/line.h"
 
 namespace zvk::platform {
@@ -21,6 +22,13 @@ class DescriptorLine : public Line {
  public:
   // Output is written when this much has been gathered.
   static constexpr std::size_t kOutputBlock = 4096;
+  // Received bytes not yet read by the door are held up to this many; beyond
+  // it the line stops reading and the rest waits in the system (a flood from
+  // the caller cannot grow the door).
+  static constexpr std::size_t kInputLimit = 4096;
+  // How long the line waits for the connection to take output before it
+  // counts the caller as gone (a caller who stops reading).
+  static constexpr Millis kOutputStallLimit = 60000;
 
   bool Open() final;
   void Close() final;
@@ -36,6 +44,10 @@ class DescriptorLine : public Line {
 
   bool InputReady() final;
   int PollDescriptor() const final;
+
+  // The caller's terminal speaks UTF-8: the door's CP437 output is sent as
+  // UTF-8 and what the caller types is read back as CP437.
+  void SetCallerUtf8(bool utf8) { utf8_ = utf8; }
 
  protected:
   DescriptorLine(Clock& clock, int inputDescriptor, int outputDescriptor);
@@ -73,6 +85,8 @@ class DescriptorLine : public Line {
 
   // What Receive waits for: a byte, or the hang-up that means none will come.
   class ByteOrHangUp;
+  // What a blocked write waits for: room in the connection for output.
+  class RoomForOutput;
 
   bool ReadAvailable();
   bool TakeReceived(int& byte);
@@ -84,7 +98,10 @@ class DescriptorLine : public Line {
   int output_;
   bool open_ = false;
   bool hungUp_ = false;
+  bool utf8_ = false;
+  Utf8Decoder utf8Decoder_;
   std::string gathered_;
+  // Received bytes; those before receivedPosition_ have been read.
   std::string received_;
   std::size_t receivedPosition_ = 0;
   LineStatistics statistics_;

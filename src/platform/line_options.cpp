@@ -6,6 +6,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/line_descriptor.h"
+
 namespace zvk::platform {
 namespace {
 
@@ -32,6 +34,7 @@ int DescriptorNumber(std::string_view text) {
 LineOptions ParseLineOptions(std::span<const std::string> arguments) {
   static constexpr std::array<std::string_view, 3> kSocketNames = {"SOCKET:", "HANDLE:", "H:"};
   LineOptions options;
+  bool utf8 = false;
   for (const std::string& argument : arguments) {
     if (argument.empty() || (argument[0] != '/' && argument[0] != '-')) {
       continue;
@@ -43,11 +46,16 @@ LineOptions ParseLineOptions(std::span<const std::string> arguments) {
       }
     }
     if (StartsWithIgnoringCase(option, "DEVICE:")) {
-      options = {LineOptions::Kind::kDevice, -1, std::string(option.substr(7))};
+      options = {LineOptions::Kind::kDevice, -1, std::string(option.substr(7)), false};
+    } else if (StartsWithIgnoringCase(option, "MODEM:")) {
+      options = {LineOptions::Kind::kDevice, -1, std::string(option.substr(6)), true};
     } else if (option.size() == 5 && StartsWithIgnoringCase(option, "STDIO")) {
       options = {};
+    } else if (option.size() == 4 && StartsWithIgnoringCase(option, "UTF8")) {
+      utf8 = true;
     }
   }
+  options.utf8 = utf8;
   return options;
 }
 
@@ -56,15 +64,21 @@ std::unique_ptr<Line> MakeCallerLine(const LineOptions& options, std::int32_t li
   if (lineRate == 0) {
     return MakeNoLine();
   }
+  std::unique_ptr<Line> line;
   switch (options.kind) {
     case LineOptions::Kind::kSocket:
-      return MakeSocketLine(clock, options.socket);
+      line = MakeSocketLine(clock, options.socket);
+      break;
     case LineOptions::Kind::kDevice:
-      return MakeSerialLine(clock, options.device);
+      line = MakeSerialLine(clock, options.device, options.namedModem);
+      break;
     case LineOptions::Kind::kStdio:
+      line = MakeStdioLine(clock);
       break;
   }
-  return MakeStdioLine(clock);
+  // Every line the options name talks through descriptors.
+  static_cast<DescriptorLine&>(*line).SetCallerUtf8(options.utf8);
+  return line;
 }
 
 }  // namespace zvk::platform

@@ -42,7 +42,7 @@ class SocketLine final : public DescriptorLine {
   }
 
   ssize_t WriteSome(const char* data, std::size_t length) override {
-    return send(OutputDescriptor(), data, length, MSG_NOSIGNAL);
+    return send(OutputDescriptor(), data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
   }
 
   void ChangeDtr(bool raised) override {

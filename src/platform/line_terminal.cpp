@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/line_descriptor.h"
+#include "platform/modem_words.h"
 
 namespace zvk::platform {
 namespace {
@@ -66,7 +67,8 @@ void IgnoreSignal(int /*signal*/) {}
 // While the line is open a hang-up of the terminal (SIGHUP) and a write to a
 // closed pipe (SIGPIPE) must not end the program: they show as the carrier
 // going away. A handler, not SIG_IGN, so programs started meanwhile get the
-// default actions back.
+// default actions back. A SIGHUP handler the program installed itself (the
+// door's end signals) is left in place.
 class HangUpSignals {
  public:
   HangUpSignals() = default;
@@ -81,7 +83,10 @@ class HangUpSignals {
     struct sigaction action {};
     action.sa_handler = IgnoreSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, &savedHangUp_);
+    sigaction(SIGHUP, nullptr, &savedHangUp_);
+    if (savedHangUp_.sa_handler == SIG_DFL) {
+      sigaction(SIGHUP, &action, nullptr);
+    }
     sigaction(SIGPIPE, &action, &savedPipe_);
     installed_ = true;
   }
@@ -122,8 +127,14 @@ class TerminalLine final : public DescriptorLine {
   TerminalLine(Clock& clock, int inputDescriptor, int outputDescriptor)
       : DescriptorLine(clock, inputDescriptor, outputDescriptor) {}
   // The caller on a serial device the line opens itself.
-  TerminalLine(Clock& clock, std::string devicePath)
-      : DescriptorLine(clock, -1, -1), devicePath_(std::move(devicePath)) {}
+  TerminalLine(Clock& clock, std::string devicePath, bool namedModem)
+      : DescriptorLine(clock, -1, -1),
+        devicePath_(std::move(devicePath)),
+        namedModem_(namedModem) {}
+
+  // Known once the line is open: the device's modem-control lines are probed
+  // then.
+  bool HasModem() const override { return namedModem_ || modemLines_; }
 
   ~TerminalLine() override { Close(); }
 
@@ -139,6 +150,8 @@ class TerminalLine final : public DescriptorLine {
       return false;
     }
     modemLines_ = HasModemLines(input);
+    followsWords_ = namedModem_ && !modemLines_;
+    words_ = {};
     inputMode_.Enter(input, modemLines_);
     if (output != input && !SameDevice(input, output)) {
       outputMode_.Enter(output, HasModemLines(output));
@@ -162,7 +175,21 @@ class TerminalLine final : public DescriptorLine {
     if (modemLines_ && ioctl(InputDescriptor(), TIOCMGET, &lines) == 0) {
       return (lines & TIOCM_CD) != 0;
     }
-    return true;
+    return !followsWords_ || words_.Carrier();
+  }
+
+  void DecodeInput(std::span<const std::uint8_t> received, std::string& typed) override {
+    DescriptorLine::DecodeInput(received, typed);
+    if (followsWords_) {
+      words_.FromModem({reinterpret_cast<const char*>(received.data()), received.size()});
+    }
+  }
+
+  void EncodeOutput(std::string_view text, std::string& wire) override {
+    DescriptorLine::EncodeOutput(text, wire);
+    if (followsWords_) {
+      words_.ToModem(text);
+    }
   }
 
   void ChangeDtr(bool raised) override {
@@ -213,7 +240,11 @@ class TerminalLine final : public DescriptorLine {
   }
 
   std::string devicePath_;
+  bool namedModem_ = false;
   bool modemLines_ = false;
+  // A named modem without a readable carrier line: carrier from its words.
+  bool followsWords_ = false;
+  ModemWords words_;
   RawTerminal inputMode_;
   RawTerminal outputMode_;
   HangUpSignals signals_;
@@ -225,8 +256,8 @@ std::unique_ptr<Line> MakeStdioLine(Clock& clock, int inputDescriptor, int outpu
   return std::make_unique<TerminalLine>(clock, inputDescriptor, outputDescriptor);
 }
 
-std::unique_ptr<Line> MakeSerialLine(Clock& clock, std::string devicePath) {
-  return std::make_unique<TerminalLine>(clock, std::move(devicePath));
+std::unique_ptr<Line> MakeSerialLine(Clock& clock, std::string devicePath, bool namedModem) {
+  return std::make_unique<TerminalLine>(clock, std::move(devicePath), namedModem);
 }
 
 }  // namespace zvk::platform

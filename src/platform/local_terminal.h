@@ -1,8 +1,9 @@
 // The SysOp's terminal as a program's local screen: the screen model drawn on
 // standard output and the keyboard read from standard input, in raw mode,
 // while they are terminals. Released (and given back) around child programs,
-// and always left as it was found: on destruction, and on SIGTERM or SIGHUP,
-// which put the terminal back and then end the program as the signal would.
+// and always left as it was found on destruction. Signals that end a program
+// (end_signals.h) are noted and acted on at the program's next wait, so the
+// program unwinds and this object puts the terminal back.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,11 @@ class LocalTerminal {
   int InputFd() const { return inputFd_; }
   int OutputFd() const { return outputFd_; }
 
+  // A door whose caller turns out to be local (a line rate of 0) takes the
+  // terminal it was started on after all, when it did not have it.
+  void Claim();
+  bool Claimed() const { return claimed_; }
+
   // Raw mode on, the full-screen display entered.
   void Take();
   // Back to the terminal as it was.
@@ -36,6 +42,7 @@ class LocalTerminal {
   Screen& screen_;
   int inputFd_;
   int outputFd_;
+  bool claimed_ = false;
   std::optional<TerminalRawMode> raw_;
   std::optional<TerminalRenderer> renderer_;
 };

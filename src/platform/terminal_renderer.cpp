@@ -100,10 +100,6 @@ void TerminalRenderer::Leave() {
   WriteAll(std::string(kLeave));
 }
 
-std::string_view TerminalRenderer::FullLeaveSequence() {
-  return kLeave;
-}
-
 void TerminalRenderer::Refresh() {
   const std::string update = TakeUpdate();
   if (!update.empty()) {

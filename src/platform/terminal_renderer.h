@@ -33,9 +33,6 @@ class TerminalRenderer {
   void Enter();
   // Back to the normal screen with default colours, palette and cursor.
   void Leave();
-  // Everything Leave may send, as one constant text: for putting a terminal
-  // back from a signal handler, where nothing may be built.
-  static std::string_view FullLeaveSequence();
   bool Entered() const { return entered_; }
 
   // Sends what changed since the last refresh (nothing when nothing did).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/support/console_rig.h"
@@ -171,12 +173,66 @@ TEST(ConsoleTimeLeft, NoTimeLeftEndsTheFirstKeyWait) {
   }
 }
 
-TEST(ConsoleTimeLeft, PositiveTimeIsNeverCountedDown) {
+bool Sent(ConsoleRig& rig, std::string_view text) {
+  return rig.line.ToCaller().find(text) != std::string::npos;
+}
+
+// Every kind of key wait: a key, a key from either side, a line.
+const std::vector<std::pair<const char*, std::function<void(console::Console&)>>> kKeyWaits = {
+    {"ConsoleReadKey", [](console::Console& console) { console.ConsoleReadKey(); }},
+    {"WaitKey", [](console::Console& console) { console.WaitKey(true, true); }},
+    {"ConsoleReadLine", [](console::Console& console) { console.ConsoleReadLine(20, false); }},
+};
+
+TEST(ConsoleTimeLeft, TheTimeLimitEndsEveryKeyWait) {
+  for (const auto& [name, wait] : kKeyWaits) {
+    SCOPED_TRACE(name);
+    ConsoleRig rig;
+    rig.OpenRemote(2);
+    rig.console.SetInactivityLimit(0);
+    rig.line.TypeAt(600'000, "\r");
+    const platform::Millis start = rig.clock.Monotonic();
+    EXPECT_EQ(ProgramEndOf([&] { wait(rig.console); }), 0);
+    EXPECT_LE(rig.clock.Monotonic() - start, 120'000 + console::Console::kKeyWaitMillis);
+    EXPECT_TRUE(Sent(rig, "* Daily time limit has been exceeded!"));
+  }
+}
+
+TEST(ConsoleInactivity, ACallerWhoSendsNothingIsWarnedThenTreatedAsGone) {
+  for (const auto& [name, wait] : kKeyWaits) {
+    SCOPED_TRACE(name);
+    ConsoleRig rig;
+    rig.OpenRemote();
+    rig.console.SetInactivityLimit(3);
+    std::string warnedBy2m;
+    bool warnedBefore2m = true;
+    rig.clock.Schedule(119'000, [&] { warnedBefore2m = Sent(rig, "still there"); });
+    rig.clock.Schedule(121'000, [&] { warnedBy2m = Sent(rig, "still there") ? "yes" : "no"; });
+    const platform::Millis start = rig.clock.Monotonic();
+    EXPECT_EQ(ProgramEndOf([&] { wait(rig.console); }), 0);
+    EXPECT_GE(rig.clock.Monotonic() - start, 180'000);
+    EXPECT_LE(rig.clock.Monotonic() - start, 180'000 + console::Console::kKeyWaitMillis);
+    EXPECT_FALSE(warnedBefore2m);
+    EXPECT_EQ(warnedBy2m, "yes");
+    EXPECT_TRUE(Sent(rig, "* Are you still there? Press a key within a minute to stay on line."));
+    EXPECT_TRUE(Sent(rig, "* Inactivity time-out! Returning you to the BBS."));
+    EXPECT_FALSE(rig.line.Opened()) << "the line is released as for a lost carrier";
+  }
+}
+
+TEST(ConsoleInactivity, EachKeyStartsTheCountAgainAndZeroSwitchesItOff) {
   ConsoleRig rig;
-  rig.OpenRemote(1);
-  rig.line.TypeAt(600'000, "a");
+  rig.OpenRemote();
+  rig.console.SetInactivityLimit(5);
+  rig.line.TypeAt(290'000, "a");
   EXPECT_EQ(rig.console.ConsoleReadKey(), 'a');
-  EXPECT_EQ(rig.console.State().ConsoleTimeLeft, 1);
+  rig.line.TypeAt(290'000, "b");
+  EXPECT_EQ(rig.console.ConsoleReadKey(), 'b');
+  rig.console.SetInactivityLimit(0);
+  const std::size_t sent = rig.line.ToCaller().size();
+  rig.line.TypeAt(3'600'000, "c");
+  EXPECT_EQ(rig.console.ConsoleReadKey(), 'c');
+  EXPECT_EQ(rig.line.ToCaller().find("still there", sent), std::string::npos);
 }
 
 }  // namespace

@@ -89,10 +89,13 @@ TEST_F(ConsoleOutputTest, CursorAndClearingGoToBothSides) {
   EXPECT_EQ(rig_.LocalRow(1), "line");
   EXPECT_EQ(rig_.line.Caller().Row(1), "line");
 
+  // A terminal other than ANSI.SYS leaves the cursor where it stood on ESC[2J.
   rig_.console.ConsoleClearScreen();
-  EXPECT_EQ(Sent(), "\x1B[2J");
+  EXPECT_EQ(Sent(), "\x1B[2J\x1B[H");
   EXPECT_EQ(rig_.LocalRow(1), "");
   EXPECT_EQ(rig_.line.Caller().Text(), "");
+  EXPECT_EQ(rig_.line.Caller().CursorColumn(), 1);
+  EXPECT_EQ(rig_.line.Caller().CursorRow(), 1);
   EXPECT_EQ(rig_.screen.WhereX(), 1);
   EXPECT_EQ(rig_.screen.WhereY(), 1);
 }

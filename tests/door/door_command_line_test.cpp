@@ -30,6 +30,13 @@ TEST(DoorCommandLineTest, OptionsAndTheirValues) {
   EXPECT_EQ(caller.nodeNumber, 3);
   EXPECT_FALSE(caller.localMode);
   EXPECT_EQ(caller.homePath, "C:\\DOORS\\");
+  EXPECT_EQ(caller.inactivityMinutes, 5);
+}
+
+TEST(DoorCommandLineTest, TheInactivityLimit) {
+  EXPECT_EQ(Parse({"/I:10"}).inactivityMinutes, 10);
+  EXPECT_EQ(Parse({"-i:0"}).inactivityMinutes, 0);
+  EXPECT_EQ(Parse({"/I:-3"}).inactivityMinutes, 0);
 }
 
 TEST(DoorCommandLineTest, LinuxDropPathsKeepTheirCase) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/support/door_calls.h"
 #include "messages/support/hudson_reader.h"
 #include "platform/file_system.h"
 #include "platform/support/helper_programs.h"
@@ -25,46 +26,14 @@
 namespace zvk {
 namespace {
 
-std::string DoorProgram() {
-  return std::string(ZVK_BINARY_DIR) + "/ZARVIK";
-}
+using test::CopyDemoBoard;
+using test::DoorCall;
+using test::DoorProgram;
+using test::WaitForFile;
+using test::WithoutEscapes;
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// A copy of the demo board in a scratch directory.
-std::string CopyDemoBoard(const test::ScratchDir& scratch) {
-  const std::string board = scratch / "board";
-  std::filesystem::copy(std::string(ZVK_SOURCE_DIR) + "/examples/demo", board,
-                        std::filesystem::copy_options::recursive);
-  return board;
-}
-
-// The text of terminal output with its escape sequences removed.
-std::string WithoutEscapes(const std::string& bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) {
-        ++i;
-      }
-      continue;
-    }
-    text += bytes[i];
-  }
-  return text;
-}
-
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
-    usleep(20000);
-  }
-  return std::filesystem::exists(path);
+  return test::ReadWholeFile(path);
 }
 
 TEST(DoorEndToEndTest, LocalModeOnTheDemoBoardInATerminal) {
@@ -140,70 +109,11 @@ TEST(DoorEndToEndTest, StopsAndFileErrorsAreReportedOnStandardError) {
 
 // The door started by a telnet BBS: the caller's connection handed over as a
 // socket descriptor, the drop file saying 38400 bps.
-class SocketCall {
+class SocketCall : public DoorCall {
  public:
-  // The door's end of the connection is its descriptor 17, a number clear of
-  // the test's own descriptors.
-  static constexpr int kDoorSocket = 17;
-
-  explicit SocketCall(const std::string& board,
-                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    std::ofstream(board + "/DORINFO1.DEF", std::ios::binary | std::ios::trunc)
-        << "Zarvik Demo BBS\r\nDemo\r\nSysOp\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nDemo\r\n"
-           "Caller\r\nSpringfield\r\n1\r\n10\r\n60\r\n";
-    int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0 ||
-        dup2(sockets[1], kDoorSocket) != kDoorSocket) {
-      ADD_FAILURE() << "no socket pair";
-      return;
-    }
-    close(sockets[1]);
-    caller_ = sockets[0];
-    // The door inherits the working directory and the environment.
-    const std::string previous = std::filesystem::current_path();
-    std::filesystem::current_path(board);
-    std::vector<std::pair<std::string, std::string>> variables = environment;
-    variables.emplace_back("ZRVK", board);
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    for (const auto& [name, value] : variables) {
-      const char* old = std::getenv(name.c_str());
-      saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    door_ = test::StartProgram(DoorProgram(), {"/D:" + board, "/SOCKET:17"}, {}, {kDoorSocket});
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-    std::filesystem::current_path(previous);
-    close(kDoorSocket);
-  }
-  ~SocketCall() { ExitCode(); }
-  SocketCall(const SocketCall&) = delete;
-  SocketCall& operator=(const SocketCall&) = delete;
-
-  std::string ReadUntil(std::string_view text) { return test::ReadUntil(caller_, text); }
-  void Type(std::string_view keys) { test::WriteAll(caller_, keys); }
-  // The caller hangs up; the door's exit code.
-  int ExitCode() {
-    if (caller_ >= 0) {
-      close(caller_);
-      caller_ = -1;
-    }
-    if (door_ > 0) {
-      exitCode_ = test::WaitForExit(door_);
-      door_ = -1;
-    }
-    return exitCode_;
-  }
-
- private:
-  int caller_ = -1;
-  pid_t door_ = -1;
-  int exitCode_ = -1;
+  explicit SocketCall(const std::string& board, const test::Variables& environment = {})
+      : DoorCall((test::WriteDemoDropFile(board, "38400 BAUD,N,8,1"), board), Line::kSocket, {},
+                 environment) {}
 };
 
 TEST(DoorEndToEndTest, AWholeVerificationInLocalModeUpgradesExitInfo) {
@@ -242,7 +152,8 @@ TEST(DoorEndToEndTest, AWholeVerificationInLocalModeUpgradesExitInfo) {
   EXPECT_EQ(static_cast<unsigned char>(exitInfo[user + 450]), 100);  // security
   EXPECT_EQ(exitInfo[user + 451], 0);
   EXPECT_EQ(exitInfo[user + 436], 1);  // flag A1
-  EXPECT_EQ(exitInfo.substr(user + 303, 37), "[ Zarvik 0.50 ] Verified by call-back");
+  // The demo configuration has Password To Comment on.
+  EXPECT_EQ(exitInfo.substr(user + 303, 37), "[ Zarvik 0.50 ] User Password: \"demo\"");
   const std::string log = ReadFile(board + "/ZARVIK.LOG");
   for (const char* event : {" - User chose number: 555-123-4567", " - Connection re-established.",
                             " - Security access upgraded."}) {

@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Up on the first item goes to the last, Down on the last to the first.
                     MenuCase{"\x1B[A\r", 4}, MenuCase{"\x1B[A\x1B[B\r", 1},
                     MenuCase{"\x1B[B\x1B[B\x1B[B\x1B[B\x1B[B\r", 2},
-                    // Hot keys in either case; a capital P or H is an arrow.
-                    MenuCase{"p", 3}, MenuCase{"P\r", 2}, MenuCase{"H\r", 4}, MenuCase{"o", 2},
+                    // Hot keys in either case; a typed capital P or H is no arrow.
+                    MenuCase{"p", 3}, MenuCase{"P", 3}, MenuCase{"H\r", 1}, MenuCase{"o", 2},
                     MenuCase{"Q", 4},
                     // Other keys and ESC with another letter than [ are ignored.
                     MenuCase{"z\x1B"
@@ -74,8 +74,7 @@ TEST_P(SysOpInMainMenuTest, ChoosesMovesAndEscapes) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, SysOpInMainMenuTest,
                          testing::Values(MenuCase{"\x1B[B\r", 2}, MenuCase{"\x1B[A\r", 4},
-                                         MenuCase{"p", 3}, MenuCase{"P\r", 2},
-                                         MenuCase{"\x1B", 0}));
+                                         MenuCase{"p", 3}, MenuCase{"P", 3}, MenuCase{"\x1B", 0}));
 
 TEST(ChoiceMenuTest, ALoneEscFromTheCallerWaitsForTheNextCharacter) {
   DoorHarness harness;
@@ -161,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, YesNoTest,
                                          YesNoCase{"N", false}, YesNoCase{"\x1B\x1B", false},
                                          YesNoCase{"\x1B[C\r", false},
                                          YesNoCase{"\x1B[D\x1B[D\r", true},
-                                         // M and K are the arrows here; P is no key.
-                                         YesNoCase{"MP\r", false}));
+                                         // A typed M or K is no arrow; P is no key.
+                                         YesNoCase{"MP\r", true}));
 
 TEST(ChoiceMenuTest, DrawsAHorizontalMenuAlongTheLine) {
   DoorHarness harness;
@@ -257,6 +256,17 @@ TEST(CheckCarrierTest, ALostCallerEndsTheDoorWithALocalMessage) {
             localRows.end());
   EXPECT_EQ(harness.line.FromDoor().find("Carrier"), std::string::npos);
   EXPECT_FALSE(harness.door.log.IsOpen());
+}
+
+TEST(CheckCarrierTest, AnIdleMenuSeesTheLostCarrierWithinASecond) {
+  DoorHarness harness;
+  harness.console.SetInactivityLimit(0);
+  harness.CallerHangsUpAt(10 * 60 * kSecond);
+  const platform::Millis start = harness.clock.Monotonic();
+  EXPECT_EQ(harness.Run([&] { MainMenuLike(harness.door); }), 0);
+  EXPECT_GE(harness.clock.Monotonic() - start, 10 * 60 * kSecond);
+  // Seen within a second, then a second for the local message.
+  EXPECT_LE(harness.clock.Monotonic() - start, 10 * 60 * kSecond + 2000);
 }
 
 TEST(CheckCarrierTest, LocalModeNeverLosesItsCarrier) {

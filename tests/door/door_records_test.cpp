@@ -76,7 +76,7 @@ TEST_F(DropFileTest, RatePortAndGraphics) {
       {"com3", "2400", "2", 3, 2400, 1, "ANS"},
       {"Local", "0 BAUD", "0", 0, 0, 0, "ASC"},
       {"COM1", "115200 BAUD,N,8,1", "1", 1, 115200, 1, "ANS"},
-      {"CO", "garbage", "1", 0, 0, 1, "ANS"},
+      {"CO", "LOCAL", "1", 0, 0, 1, "ANS"},
   };
   for (const Case& c : cases) {
     CallerValues caller;
@@ -111,6 +111,16 @@ TEST_F(DropFileTest, BadFilesEndWithAnIoError) {
     EXPECT_EQ(error.Number(), runtime_error::kInvalidNumericFormat);
   }
   EXPECT_THROW(Read("only\r\nthree\r\nlines\r\n"), IoError);
+  // A rate that does not parse would otherwise run the door as a local logon.
+  for (const char* rate : {"garbage", "FAST BAUD", ""}) {
+    try {
+      Read(DropFileText("\r\n", "a", "b", "c", "COM1", rate));
+      ADD_FAILURE() << "the rate \"" << rate << "\" was accepted";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.Number(), runtime_error::kInvalidNumericFormat);
+      EXPECT_NE(std::string(error.what()).find("line 5 is not a number"), std::string::npos);
+    }
+  }
 }
 
 class ExitInfoTest : public ::testing::Test {

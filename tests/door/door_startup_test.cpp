@@ -37,11 +37,10 @@ class Board {
     config.Save(harness_->files, "C:\\ZARVIK\\ZARVIK.CFG");
   }
   void WriteDropFile(const std::string& name, const std::string& graphics,
-                     const std::string& minutes) {
+                     const std::string& minutes, const std::string& lastName = "ann") {
     harness_->WriteFile("C:\\RA\\" + name,
-                        "BBS\r\nSYS\r\nOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\nmary\r\nann\r\n"
-                        "boston\r\n" +
-                            graphics + "\r\n10\r\n" + minutes + "\r\n");
+                        "BBS\r\nSYS\r\nOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\nmary\r\n" + lastName +
+                            "\r\nboston\r\n" + graphics + "\r\n10\r\n" + minutes + "\r\n");
   }
 
  private:
@@ -127,6 +126,16 @@ TEST(DoorStartupTest, AReadyDoorHasItsCallerValuesLogLineAndReport) {
             std::string::npos);
 }
 
+TEST(DoorStartupTest, TheCallersNameReachesTheLogInCaretForm) {
+  Board board;
+  // An OSC sequence that would retitle the terminal of a SysOp reading the log.
+  board.WriteDropFile("DORINFO1.DEF", "1", "30", "ann\x1B]0;pwned\a");
+  EXPECT_EQ(board.StartUp({"/D:C:\\RA"}), std::nullopt);
+  const std::string log = board->LogText();
+  EXPECT_NE(log.find(" - Mary Ann^[]0;pwned^G ran Zarvik.\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x1B'), std::string::npos);
+}
+
 TEST(DoorStartupTest, NodeDropFilesMinutesCapAndThePlainPalette) {
   Board board;
   board.EditConfig([](ConfigRecord& config) { config.SetUseDorinfoX(true); });
@@ -138,7 +147,7 @@ TEST(DoorStartupTest, NodeDropFilesMinutesCapAndThePlainPalette) {
   EXPECT_EQ(caller.displayExtension, "ASC");
   EXPECT_FALSE(caller.ansiCaller);
   EXPECT_EQ(caller.callerGraphics, 1);
-  const std::uint16_t expected[18] = {0, 15, 15, 15, 15, 15, 15, 7, 7, 7, 7, 7, 0, 7, 7, 7, 7, 7};
+  const std::uint16_t expected[18] = {0, 15, 15, 15, 0, 15, 15, 7, 7, 7, 7, 7, 0, 7, 7, 7, 7, 7};
   for (int slot = 1; slot <= 17; ++slot) {
     EXPECT_EQ(caller.colourSlots[static_cast<std::size_t>(slot)], expected[slot]) << slot;
   }

@@ -171,13 +171,12 @@ TEST_F(CallbackLoginTest, ACarrierLostWhileTypingEndsWithoutAnAction) {
   EXPECT_EQ(UserOnDisk().UserSecurity(), test::DoorHarness::kSecurity);
 }
 
-TEST_F(CallbackLoginTest, TheCommentRecordsTheVerificationWithoutThePassword) {
-  rig_.harness.clock.SetNow({1996, 12, 15, 20, 0, 0, 0, 0});
+TEST_F(CallbackLoginTest, PasswordToCommentStoresTheRightTryAsTyped) {
   rig_.config.SetPasswordToComment(true);
 
-  EXPECT_EQ(Login({"secret"}), 0);
+  EXPECT_EQ(Login({"wrong", "Secret"}), 0);
 
-  EXPECT_EQ(UserOnDisk().UserComment(), "[ Zarvik 0.50 ] Verified by call-back 12-15-96");
+  EXPECT_EQ(UserOnDisk().UserComment(), "[ Zarvik 0.50 ] User Password: \"Secret\"");
 }
 
 TEST_F(CallbackLoginTest, WithoutPasswordToCommentTheCommentStays) {

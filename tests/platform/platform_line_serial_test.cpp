@@ -55,6 +55,49 @@ TEST_F(SerialLineProcessTest, HangUpIsCarrierLoss) {
   EXPECT_EQ(Finish(), 10);
 }
 
+// A virtual modem on a pty: the line cannot read carrier detect, so a device
+// the SysOp names as a modem follows the carrier from the modem's words.
+TEST(SerialLine, ANamedModemOnAPtyHasItsCarrierFromItsWords) {
+  test::PtyPair pty;
+  FakeClock clock;
+  const auto unnamed = MakeSerialLine(clock, pty.SlavePath());
+  ASSERT_TRUE(unnamed->Open());
+  EXPECT_FALSE(unnamed->HasModem()) << "a pty is no modem unless named one";
+  unnamed->Close();
+
+  const auto line = MakeSerialLine(clock, pty.SlavePath(), true);
+  ASSERT_TRUE(line->Open());
+  EXPECT_TRUE(line->HasModem());
+  EXPECT_TRUE(line->Status().carrier) << "the caller is on line at the start";
+  const auto modemSays = [&](std::string_view words) {
+    WriteAll(pty.Master(), words);
+    for (int look = 0; look < 100 && !line->Status().dataWaiting; ++look) {
+      usleep(1000);
+    }
+    line->PurgeInput();
+    return line->Status().carrier;
+  };
+  const auto doorSends = [&](std::string_view command) {
+    line->Transmit(command);
+    line->Flush();
+  };
+  // The hang-up: escape, ATH0, and the modem's OK; before it, the caller's
+  // last screen, which need not have ended its line.
+  doorSends(std::string(300, '=') + "+++");
+  EXPECT_TRUE(modemSays("\r\nOK\r\n")) << "an OK to the escape is no hang-up";
+  doorSends("ATH0\r\n");
+  EXPECT_FALSE(modemSays("ATH0\r\r\nOK\r\n"));  // echoed, then answered
+  doorSends("ATDT5551234\r\n");
+  EXPECT_FALSE(modemSays("\r\nBUSY\r\n"));
+  doorSends("ATDT5551234\r\n");
+  EXPECT_TRUE(modemSays("\r\nCONNECT 14400\r\n"));
+  for (const char* gone : {"NO CARRIER", "NO ANSWER", "NO DIALTONE"}) {
+    EXPECT_TRUE(modemSays("\r\nCONNECT 14400\r\n"));
+    EXPECT_FALSE(modemSays(std::string("\r\n") + gone + "\r\n")) << gone;
+  }
+  line->Close();
+}
+
 TEST(SerialLine, OpensOnlyATerminalDevice) {
   FakeClock clock;
   test::ScratchDir scratch;

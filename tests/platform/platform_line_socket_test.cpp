@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/line.h"
+#include "platform/line_descriptor.h"
 #include "platform/support/helper_programs.h"
 #include "platform/support/line_peers.h"
 
@@ -150,6 +151,50 @@ TEST_F(SocketLineTest, LoweringDtrDropsTheConnection) {
   EXPECT_FALSE(line_->Status().carrier) << "a dropped connection stays dropped";
   fcntl(Caller(), F_SETFL, 0);
   EXPECT_EQ(ReadToEnd(Caller()), "Bye");
+}
+
+// Bytes the caller can write before the connection takes no more.
+std::size_t WriteUntilFull(int fd) {
+  const std::string block(4096, 'x');
+  std::size_t written = 0;
+  ssize_t count = 0;
+  while ((count = write(fd, block.data(), block.size())) > 0) {
+    written += static_cast<std::size_t>(count);
+  }
+  return written;
+}
+
+TEST_F(SocketLineTest, AUtf8CallerGetsAndSendsCp437AsUnicode) {
+  static_cast<DescriptorLine&>(*line_).SetCallerUtf8(true);
+  line_->Transmit("\xC9\xCD\xBB \xB0\xB1\xB2 \x1B[2J\xFF");
+  line_->Flush();
+  EXPECT_EQ(CallerReads(), "\u2554\u2550\u2557 \u2591\u2592\u2593 \x1B[2J\u00A0");
+  // "é" split between two reads, a character CP437 lacks, then "ü".
+  WriteAll(Caller(), "a\xC3");
+  EXPECT_EQ(Received(1), "a");
+  WriteAll(Caller(), "\xA9\u20AC\u00FC\r");
+  EXPECT_EQ(Received(3), "\x82\x81\r");
+}
+
+TEST_F(SocketLineTest, AFloodIsLeftWaitingInTheSystemBeyondABoundedBuffer) {
+  WriteUntilFull(Caller());
+  for (int look = 0; look < 100; ++look) {
+    EXPECT_TRUE(line_->Status().dataWaiting);
+    EXPECT_TRUE(line_->InputReady());
+  }
+  // The door took at most its buffer's worth from the connection.
+  EXPECT_LE(WriteUntilFull(Caller()), DescriptorLine::kInputLimit);
+  EXPECT_EQ(Received(3), "xxx");
+}
+
+TEST_F(SocketLineTest, ACallerWhoStopsReadingIsGoneAfterTheStallLimit) {
+  const std::string screen(4096, 'y');
+  const Millis start = clock_.Monotonic();
+  for (int i = 0; i < 1000 && line_->Status().carrier; ++i) {
+    line_->Transmit(screen);
+  }
+  EXPECT_FALSE(line_->Status().carrier);
+  EXPECT_EQ(clock_.Monotonic() - start, DescriptorLine::kOutputStallLimit);
 }
 
 TEST(SocketLine, OpensOnlyOnAStreamSocket) {

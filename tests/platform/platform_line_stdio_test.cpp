@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/line.h"
+#include "platform/line_descriptor.h"
 #include "platform/support/helper_programs.h"
 #include "platform/support/line_peers.h"
 
@@ -99,6 +100,27 @@ TEST(StdioLine, PipesGatherOutputAndEndOfFileIsCarrierLoss) {
   EXPECT_EQ(pipeAction.sa_handler, SIG_DFL) << "signal handling restored at close";
   close(toDoor[0]);
   close(fromDoor[1]);
+}
+
+TEST(StdioLine, ABlockingPipeNobodyReadsEndsTheCallAfterTheStallLimit) {
+  int toDoor[2];
+  int fromDoor[2];
+  ASSERT_EQ(pipe(toDoor), 0);
+  ASSERT_EQ(pipe(fromDoor), 0);
+  FakeClock clock;
+  const auto line = MakeStdioLine(clock, toDoor[0], fromDoor[1]);
+  ASSERT_TRUE(line->Open());
+  const std::string screen(4096, 'y');
+  for (int i = 0; i < 1000 && line->Status().carrier; ++i) {
+    line->Transmit(screen);
+  }
+  EXPECT_FALSE(line->Status().carrier);
+  EXPECT_EQ(clock.Monotonic(), DescriptorLine::kOutputStallLimit);
+  EXPECT_EQ(fcntl(fromDoor[1], F_GETFL) & O_NONBLOCK, 0) << "the pipe's own mode is kept";
+  line->Close();
+  for (const int fd : {toDoor[0], toDoor[1], fromDoor[0], fromDoor[1]}) {
+    close(fd);
+  }
 }
 
 TEST(StdioLine, PipesHaveNoModemLines) {

@@ -81,11 +81,11 @@ void LogAfterUpgrade(Door& door, std::string_view event) {
   throw error;
 }
 
-[[noreturn]] void LoginSucceeded(Door& door) {
+[[noreturn]] void LoginSucceeded(Door& door, std::string_view typed) {
   PrintLine(door, "");
   Say(door, "  Welcome back. Your security access is now being upgraded.");
   if (door.config.PasswordToComment()) {
-    door.exitInfo->Record().ExitUser().SetUserComment(VerifiedComment(door));
+    door.exitInfo->Record().ExitUser().SetUserComment(PasswordComment(door, typed));
   }
   const GridColumn column =
       door.verification.localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
@@ -138,10 +138,9 @@ std::string PasswordKey(std::string_view typed) {
   return key;
 }
 
-std::string VerifiedComment(Door& door) {
+std::string PasswordComment(const Door& door, std::string_view typed) {
   std::string comment = std::string("[ ") + kProgramName + " " + door.programVersion +
-                        "] Verified by call-back " +
-                        ShortDate(door.io.clock, DateForm::kMonthDayYear);
+                        "] User Password: \"" + std::string(typed) + "\"";
   comment.resize(std::min(comment.size(), kCommentCapacity));
   return comment;
 }
@@ -155,11 +154,11 @@ void RunCallbackLogin(Door& door) {
     std::string key = PasswordKey(typed);
     const bool right = TextCrc(key) == expected;
     tryLengths.push_back(key.size());
-    Wipe(typed);
     Wipe(key);
     if (right) {
-      LoginSucceeded(door);
+      LoginSucceeded(door, typed);
     }
+    Wipe(typed);
     if (attempt >= tries) {
       LoginFailed(door, tryLengths);
     }

@@ -39,8 +39,9 @@ void SendWelcomeMessage(Door& door);
 
 // The comment written into the caller's record after a verification by
 // call-back when PasswordToComment is on: the program, its version and the
-// date, never the password (other programs and SysOps read the field).
-std::string VerifiedComment(Door& door);
+// password as typed, in clear. The SysOp turns the toggle on for exactly
+// this; it is off unless chosen in ZVKCFG.
+std::string PasswordComment(const Door& door, std::string_view typed);
 
 // The text of a try as it is compared: a-z upper-cased, cut to 16 characters.
 std::string PasswordKey(std::string_view typed);
