@@ -160,7 +160,8 @@ ConfigRecord ConfigRecord::Defaults(std::string_view currentDirectory) {
   record.SetScanBadNumberFile(true);
   record.SetUsaNumberFormat(true);
   record.SetPostWelcomeMessage(true);
-  record.SetPasswordToComment(true);
+  // Off in a new configuration: it stores the caller's password in clear, so
+  // a SysOp turns it on only by choice.
   record.SetNewUserMessages(true);
   for (GridColumn column :
        {GridColumn::kLocalVerified, GridColumn::kLdAutoUpgrade, GridColumn::kLdVerified}) {

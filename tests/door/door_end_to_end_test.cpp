@@ -122,6 +122,7 @@ TEST(DoorEndToEndTest, AWholeVerificationInLocalModeUpgradesExitInfo) {
   }
   test::ScratchDir scratch;
   const std::string board = CopyDemoBoard(scratch);
+  const std::string demoExitInfo = ReadFile(board + "/EXITINFO.BBS");
   const std::string status = scratch / "status";
   test::TmuxSession tmux(scratch);
   ASSERT_TRUE(tmux.Start("cd '" + board + "' && '" + DoorProgram() + "' /L '/D:" + board +
@@ -152,8 +153,9 @@ TEST(DoorEndToEndTest, AWholeVerificationInLocalModeUpgradesExitInfo) {
   EXPECT_EQ(static_cast<unsigned char>(exitInfo[user + 450]), 100);  // security
   EXPECT_EQ(exitInfo[user + 451], 0);
   EXPECT_EQ(exitInfo[user + 436], 1);  // flag A1
-  // The demo configuration has Password To Comment on.
-  EXPECT_EQ(exitInfo.substr(user + 303, 37), "[ Zarvik 0.50 ] User Password: \"demo\"");
+  // The demo configuration leaves Password To Comment off: no password in
+  // the comment.
+  EXPECT_EQ(exitInfo.substr(user + 302, 81), demoExitInfo.substr(user + 302, 81));
   const std::string log = ReadFile(board + "/ZARVIK.LOG");
   for (const char* event : {" - User chose number: 555-123-4567", " - Connection re-established.",
                             " - Security access upgraded."}) {

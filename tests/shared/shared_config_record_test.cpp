@@ -178,7 +178,7 @@ std::vector<Field> Layout() {
       BOOL(ScanBadNumberFile, 1721, 1), BOOL(UsaNumberFormat, 1722, 1),
       BOOL(LogoffUnverified, 1723, 0),  BOOL(LockoutUnverified, 1724, 0),
       BOOL(UseDorinfoX, 1725, 0),       BOOL(PostWelcomeMessage, 1726, 1),
-      BOOL(PasswordToComment, 1727, 1), BOOL(NewUserMessages, 1728, 1),
+      BOOL(PasswordToComment, 1727, 0), BOOL(NewUserMessages, 1728, 1),
   };
   fields.insert(fields.end(), toggles.begin(), toggles.end());
   for (int c = 0; c < 3; ++c) {
