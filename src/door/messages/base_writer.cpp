@@ -1,5 +1,7 @@
 #include "door/messages/base_writer.h"
 
+#include <algorithm>
+
 namespace zvk {
 namespace dos = platform::dos;
 
@@ -47,13 +49,33 @@ bool BaseUpdateLock::Take() {
       UnlockRegion(file_.file, offset_, length_);
       return false;
     }
+    stored_.assign(counters_.begin(), counters_.end());
+    storedKnown_ = true;
   }
   ++depth_;
   return true;
 }
 
-// A failed write of the counters is reported too: the message would otherwise
-// be counted nowhere.
+DosError BaseUpdateLock::Save() {
+  const DosError result = WriteLeadingRecord(file_, counters_);
+  storedKnown_ = result == dos::kOk;
+  if (storedKnown_) {
+    stored_.assign(counters_.begin(), counters_.end());
+  }
+  return result;
+}
+
+void BaseUpdateLock::Checkpoint() {
+  checkpoint_.assign(counters_.begin(), counters_.end());
+}
+
+void BaseUpdateLock::RestoreCheckpoint() {
+  std::ranges::copy(checkpoint_, counters_.begin());
+}
+
+// Counters that a failed write may have left half-written in the file are
+// written again. A failed write of the counters is reported too: messages
+// would otherwise be counted nowhere.
 DosError BaseUpdateLock::Release() {
   if (depth_ == 0) {
     return dos::kOk;
@@ -61,7 +83,8 @@ DosError BaseUpdateLock::Release() {
   if (--depth_ > 0) {
     return dos::kOk;
   }
-  const DosError written = WriteLeadingRecord(file_, counters_);
+  const bool changed = !storedKnown_ || !std::ranges::equal(counters_, stored_);
+  const DosError written = changed ? Save() : dos::kOk;
   return FirstError(written, UnlockRegion(file_.file, offset_, length_));
 }
 
@@ -71,14 +94,6 @@ DosError BaseUpdateLock::ReleaseAll() {
   }
   depth_ = 1;
   return Release();
-}
-
-DosError UnderLock(BaseUpdateLock& lock, const std::function<DosError()>& append) {
-  if (!lock.Take()) {
-    return dos::kAccessDenied;
-  }
-  const DosError result = append();
-  return FirstError(result, lock.Release());
 }
 
 }  // namespace zvk

@@ -408,23 +408,17 @@ DosError HudsonArea::WriteMessage() {
   ApplyMailType();
   header_.SetBoard(static_cast<std::uint8_t>(board_));
 
-  const DosError result = UnderLock(lock_, [this] { return Append(); });
+  const DosError result = AppendUnderLock<FileCounts>(
+      lock_, {
+                 .measure = [this](FileCounts& counts) { return MeasureEnds(counts); },
+                 .write = [this](const FileCounts& counts) { return WriteParts(counts); },
+                 .rollBack = [this](const FileCounts& counts) { RollBack(counts); },
+                 .count = [this] { CountAppended(); },
+             });
   if (result == dos::kOk) {
     for (RecordFile* file : {&info_, &textFile_, &headers_, &toIndex_, &index_}) {
       CommitFile(file->file);
     }
-  }
-  return result;
-}
-
-DosError HudsonArea::Append() {
-  const DosError result = AppendAtEnds<FileCounts>({
-      .measure = [this](FileCounts& counts) { return MeasureEnds(counts); },
-      .write = [this](const FileCounts& counts) { return WriteParts(counts); },
-      .rollBack = [this](const FileCounts& counts) { RollBack(counts); },
-  });
-  if (result == dos::kOk) {
-    CountAppended();
   }
   return result;
 }

@@ -78,7 +78,6 @@ class HudsonArea final : public MessageArea {
   DosError CountRecords(FileCounts& counts);
   DosError SettleCounts(FileCounts& counts);
   DosError AdoptUnrecordedMessage(const FileCounts& counts);
-  DosError Append();
   DosError MeasureEnds(FileCounts& counts);
   DosError WriteParts(const FileCounts& counts);
   void RollBack(const FileCounts& counts);

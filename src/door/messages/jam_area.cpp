@@ -338,11 +338,18 @@ DosError JamArea::WriteMessage() {
   header_.SetU32(FixedHeader::kDateProcessed, PackedToUnix(NowPacked(services_.clock)));
   header_.SetU32(FixedHeader::kDateWritten, DateWrittenSeconds());
 
-  return UnderLock(lock_, [this] {
-    const DosError result = Append();
-    DiscardSpill();
-    return result;
-  });
+  return AppendUnderLock<FileSizes>(
+      lock_, {
+                 .measure = [this](FileSizes& sizes) { return MeasureEnds(sizes); },
+                 .write = [this](const FileSizes& sizes) { return WriteParts(sizes); },
+                 .rollBack = [this](const FileSizes& sizes) { RollBack(sizes); },
+                 .count =
+                     [this] {
+                       baseHeader_.SetActiveMsgs(baseHeader_.ActiveMsgs() + 1);
+                       baseHeader_.SetModCounter(baseHeader_.ModCounter() + 1);
+                     },
+                 .finish = [this] { DiscardSpill(); },
+             });
 }
 
 DosError JamArea::MeasureFiles(FileSizes& sizes) {
@@ -395,19 +402,6 @@ DosError JamArea::MendBrokenAppend(FileSizes& sizes) {
     sizes.headers = headerOffset;
   }
   sizes.indexRecords = lastRecord;
-  return result;
-}
-
-DosError JamArea::Append() {
-  const DosError result = AppendAtEnds<FileSizes>({
-      .measure = [this](FileSizes& sizes) { return MeasureEnds(sizes); },
-      .write = [this](const FileSizes& sizes) { return WriteParts(sizes); },
-      .rollBack = [this](const FileSizes& sizes) { RollBack(sizes); },
-  });
-  if (result == dos::kOk) {
-    baseHeader_.SetActiveMsgs(baseHeader_.ActiveMsgs() + 1);
-    baseHeader_.SetModCounter(baseHeader_.ModCounter() + 1);
-  }
   return result;
 }
 

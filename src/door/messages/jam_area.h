@@ -75,7 +75,6 @@ class JamArea final : public MessageArea {
   DosError ReadBaseHeader();
   DosError MeasureFiles(FileSizes& sizes);
   DosError MendBrokenAppend(FileSizes& sizes);
-  DosError Append();
   DosError MeasureEnds(FileSizes& sizes);
   DosError WriteParts(const FileSizes& sizes);
   DosError WriteTextPart(const FileSizes& sizes);
