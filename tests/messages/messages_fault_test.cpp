@@ -90,6 +90,8 @@ class Base {
       area->SetDate("03-14-96");
       area->SetTime("09:05");
       area->SetLocal(true);
+      area->SetMailType(MailType::kEcho);
+      area->SetEchoed(true);  // a Hudson board also lists it in ECHOMAIL.BBS
       area->WriteText(testing::SampleText(1, number));
       result = area->WriteMessage();
     }

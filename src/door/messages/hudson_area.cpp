@@ -449,6 +449,7 @@ DosError HudsonArea::WriteParts(const FileCounts& counts) {
   header_.SetStartBlock(static_cast<std::uint16_t>(counts.blocks));
   header_.SetMsgNum(static_cast<std::uint16_t>(counters_.HighMsg() + 1));
   headerPosition_ = counts.headers;
+  exportIndexName_.clear();
   DosError result = SeekRecord(textFile_, counts.blocks);
   if (result == dos::kOk) {
     result = WriteShared(textFile_, text_.data(), header_.NumBlocks());
@@ -486,6 +487,20 @@ void HudsonArea::RollBack(const FileCounts& counts) {
   toIndex_.file.Truncate(counts.toIndex * hudson::kToIndexSize);
   index_.file.Truncate(counts.index * hudson::kIndexSize);
   headers_.file.Truncate(counts.headers * hudson::kHeaderSize);
+  if (!exportIndexName_.empty()) {
+    TakeBackExportRecord();
+  }
+}
+
+// A record left in the export index would name the header position the next
+// message takes, and have the tosser export that one.
+void HudsonArea::TakeBackExportRecord() {
+  RecordFile exportIndex;
+  exportIndex.Bind(exportIndexName_, hudson::kExportIndexSize);
+  if (OpenShared(services_.files, exportIndex, Access::kReadWrite, Disposition::kOpenExisting) ==
+      dos::kOk) {
+    exportIndex.file.Truncate(exportRecordsBefore_ * hudson::kExportIndexSize);
+  }
 }
 
 DosError HudsonArea::AppendExportIndex(std::string_view name) {
@@ -503,6 +518,10 @@ DosError HudsonArea::AppendExportIndex(std::string_view name) {
   if (result == dos::kOk) {
     const hudson::ExportIndexRecord record(static_cast<std::uint16_t>(headerPosition_));
     result = WriteShared(exportIndex, record.Data().data(), 1);
+  }
+  if (result == dos::kOk) {
+    exportIndexName_ = exportIndex.name;
+    exportRecordsBefore_ = records;
   }
   return result;
 }

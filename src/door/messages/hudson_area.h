@@ -83,6 +83,7 @@ class HudsonArea final : public MessageArea {
   void RollBack(const FileCounts& counts);
   void CountAppended();
   DosError AppendExportIndex(std::string_view name);
+  void TakeBackExportRecord();
   void ApplyMailType();
   void SetAttribute(std::uint8_t bit, bool on);
   std::uint8_t* Block(int number) { return &text_[(number - 1) * hudson::kBlockSize]; }
@@ -107,6 +108,9 @@ class HudsonArea final : public MessageArea {
   MailType mailType_ = MailType::kLocal;
   bool echoed_ = false;
   std::uint64_t headerPosition_ = 0;
+  // The export index this append added a record to, and its records before.
+  std::string exportIndexName_;
+  std::uint64_t exportRecordsBefore_ = 0;
 };
 
 }  // namespace zvk
