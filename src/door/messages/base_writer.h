@@ -3,7 +3,8 @@
 //
 // The lock is a byte range of one base file. Taking it reads the counters
 // record at the start of that file afresh (another node may have appended
-// since); the outermost release writes the record back and frees the range.
+// since); the outermost release writes the record back when it changed and
+// frees the range.
 #pragma once
 
 #include <cstdint>
