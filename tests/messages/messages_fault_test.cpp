@@ -171,6 +171,13 @@ bool HoldsNoNewMessage(const Files& files, const References& references, bool fr
   return true;
 }
 
+// The independent reader finds the base consistent, with that many messages.
+void ExpectWholeBase(const Base& base, std::size_t expected) {
+  std::size_t messages = 0;
+  EXPECT_EQ(base.Problems(messages), std::vector<std::string>{});
+  EXPECT_EQ(messages, expected);
+}
+
 TEST(FaultTest, EveryFailingOperationOfAnAppendLeavesTheBaseWholeAndIsReported) {
   for (const BaseCase& kind : kBases) {
     for (const FaultCase& fault : kFaults) {
@@ -186,7 +193,7 @@ TEST(FaultTest, EveryFailingOperationOfAnAppendLeavesTheBaseWholeAndIsReported) 
         const Files files = base.Snapshot();
         const bool stored = files == references.after;
         if (result == dos::kOk) {
-          EXPECT_TRUE(stored) << "result " << result;
+          EXPECT_TRUE(stored) << "reported written";
         } else {
           EXPECT_TRUE(HoldsNoNewMessage(files, references, !kind.holdsMessages))
               << "result " << result;
@@ -194,14 +201,15 @@ TEST(FaultTest, EveryFailingOperationOfAnAppendLeavesTheBaseWholeAndIsReported) 
         if (failed && fault.operation != FileOperation::kCommit) {
           EXPECT_NE(result, dos::kOk) << "a failed " << fault.name << " went unreported";
         }
+        const std::size_t before = kind.holdsMessages ? kMessagesBefore : 0;
+        if (kind.holdsMessages) {
+          ExpectWholeBase(base, before + (stored ? 1 : 0));
+        }
         EXPECT_TRUE(base.LockFree());
         EXPECT_FALSE(base.SpillsLeft());
 
         ASSERT_EQ(base.Post(nullptr, kMessagesBefore + 1), dos::kOk);
-        std::size_t messages = 0;
-        EXPECT_EQ(base.Problems(messages), std::vector<std::string>{});
-        const std::size_t expected = (kind.holdsMessages ? kMessagesBefore : 0) + (stored ? 2 : 1);
-        EXPECT_EQ(messages, expected);
+        ExpectWholeBase(base, before + (stored ? 2 : 1));
         if (!failed || ::testing::Test::HasFailure()) {
           break;
         }
