@@ -24,19 +24,6 @@ namespace dos = platform::dos;
 constexpr int kKills = 100;
 constexpr int kBoard = 9;
 
-// The range is free: taking it from here succeeds at once.
-bool RangeFree(const std::string& path, std::uint64_t offset, std::uint64_t length) {
-  platform::File file;
-  const platform::FileSystem files;
-  if (files.Open(path, platform::Access::kReadWrite, platform::Disposition::kOpenExisting, file) !=
-      dos::kOk) {
-    return false;
-  }
-  const bool free = file.LockRegion(offset, length) == dos::kOk;
-  file.UnlockRegion(offset, length);
-  return free;
-}
-
 TEST(CrashTest, KilledWritersLoseAtMostTheMessageInFlight) {
   testing::ScratchDirectory scratch;
   testing::ScratchDirectory spill;
@@ -66,10 +53,11 @@ TEST(CrashTest, KilledWritersLoseAtMostTheMessageInFlight) {
       ++confirmed[line[7] - '0'];
     }
     if (testing::FindIgnoringCase(scratch.Path(), "MSGINFO.BBS")) {
-      ASSERT_TRUE(RangeFree(*testing::FindIgnoringCase(scratch.Path(), "MSGINFO.BBS"), 406, 2))
+      ASSERT_TRUE(
+          testing::RangeFree(*testing::FindIgnoringCase(scratch.Path(), "MSGINFO.BBS"), 406, 2))
           << "kill " << kill;
     }
-    ASSERT_TRUE(RangeFree(scratch.File("AREA.JHR"), 0, 1)) << "kill " << kill;
+    ASSERT_TRUE(testing::RangeFree(scratch.File("AREA.JHR"), 0, 1)) << "kill " << kill;
   }
 
   // Both bases still take messages.

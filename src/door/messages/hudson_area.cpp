@@ -30,10 +30,6 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kSoftReturn = '\x8D';
 
-DosError FirstError(DosError first, DosError next) {
-  return first != dos::kOk ? first : next;
-}
-
 }  // namespace
 
 HudsonArea::HudsonArea(const MessageBaseServices& services) : services_(services) {
@@ -125,19 +121,15 @@ void HudsonArea::CloseFiles() {
 }
 
 DosError HudsonArea::ReadInfo(RecordFile& file) {
-  std::size_t read = 0;
-  if (SeekRecord(file, 0) != dos::kOk ||
-      ReadShared(file, counters_.Data().data(), 1, read) != dos::kOk || read != 1) {
-    return area_error::kInfoUnreadable;
-  }
-  return dos::kOk;
+  return ReadLeadingRecord(file, counters_.Data()) == dos::kOk ? dos::kOk
+                                                               : area_error::kInfoUnreadable;
 }
 
 DosError HudsonArea::CloseArea() {
   if (!open_) {
     return dos::kOk;
   }
-  const DosError result = ReleaseLock();
+  const DosError result = lock_.ReleaseAll();
   CloseFiles();
   open_ = false;
   return result;
@@ -203,7 +195,7 @@ DosError HudsonArea::InitialiseBase() {
   result = FirstError(
       result, OpenShared(services_.files, info_, Access::kReadWrite, Disposition::kOpenOrCreate));
   if (result == dos::kOk) {
-    result = WriteShared(info_, empty.Data().data(), 1);
+    result = WriteLeadingRecord(info_, empty.Data());
   }
   info_.file.Close();
   return result;
@@ -279,42 +271,16 @@ DosError HudsonArea::AdoptUnrecordedMessage(const FileCounts& counts) {
   return dos::kOk;
 }
 
+// The lock does not nest: locking a locked area changes nothing.
 bool HudsonArea::LockArea() {
-  if (locked_) {
+  if (lock_.Held()) {
     return true;
   }
-  if (!open_ || LockRegionRetry(info_.file, hudson::kLockOffset, hudson::kLockLength,
-                                services_.clock, services_.beforeWait) != dos::kOk) {
-    return false;
-  }
-  if (ReadInfo(info_) != dos::kOk) {
-    UnlockRegion(info_.file, hudson::kLockOffset, hudson::kLockLength);
-    return false;
-  }
-  locked_ = true;
-  return true;
+  return open_ && lock_.Take();
 }
 
 bool HudsonArea::UnlockArea() {
-  return ReleaseLock() == dos::kOk;
-}
-
-// Writes the counters back and releases the lock. A failed write of the
-// counters is reported too: the message would otherwise be counted nowhere.
-DosError HudsonArea::ReleaseLock() {
-  if (!locked_) {
-    return dos::kOk;
-  }
-  DosError written = SeekRecord(info_, 0);
-  if (written == dos::kOk) {
-    written = WriteShared(info_, counters_.Data().data(), 1);
-  }
-  const DosError unlocked = UnlockRegion(info_.file, hudson::kLockOffset, hudson::kLockLength);
-  locked_ = false;
-  if (written != dos::kOk) {
-    return written;
-  }
-  return unlocked == dos::kOk ? dos::kOk : dos::kAccessDenied;
+  return lock_.Release() == dos::kOk;
 }
 
 void HudsonArea::StartNewMessage() {
@@ -442,14 +408,13 @@ DosError HudsonArea::WriteMessage() {
   ApplyMailType();
   header_.SetBoard(static_cast<std::uint8_t>(board_));
 
-  const bool tookLock = !locked_;
-  if (tookLock && !LockArea()) {
-    return dos::kAccessDenied;
-  }
-  DosError result = Append();
-  if (tookLock) {
-    result = FirstError(result, ReleaseLock());
-  }
+  const DosError result = AppendUnderLock<FileCounts>(
+      lock_, {
+                 .measure = [this](FileCounts& counts) { return MeasureEnds(counts); },
+                 .write = [this](const FileCounts& counts) { return WriteParts(counts); },
+                 .rollBack = [this](const FileCounts& counts) { RollBack(counts); },
+                 .count = [this] { CountAppended(); },
+             });
   if (result == dos::kOk) {
     for (RecordFile* file : {&info_, &textFile_, &headers_, &toIndex_, &index_}) {
       CommitFile(file->file);
@@ -458,10 +423,7 @@ DosError HudsonArea::WriteMessage() {
   return result;
 }
 
-// Under the lock: the message goes to the ends of the files as they are now,
-// and a failed write takes back what this append had written.
-DosError HudsonArea::Append() {
-  FileCounts counts;
+DosError HudsonArea::MeasureEnds(FileCounts& counts) {
   DosError result = CountRecords(counts);
   if (result == dos::kOk) {
     result = SettleCounts(counts);
@@ -469,30 +431,25 @@ DosError HudsonArea::Append() {
   if (result == dos::kOk) {
     result = AdoptUnrecordedMessage(counts);
   }
-  if (result != dos::kOk) {
-    return result;
-  }
-  if (counts.blocks > kMaxTextBlocks) {
-    return area_error::kTextFileFull;
-  }
-  const hudson::MessageInfo before = counters_;
-  header_.SetStartBlock(static_cast<std::uint16_t>(counts.blocks));
-  headerPosition_ = counts.headers;
-  counters_.SetHighMsg(static_cast<std::uint16_t>(counters_.HighMsg() + 1));
-  header_.SetMsgNum(counters_.HighMsg());
-  counters_.SetTotalMsgs(static_cast<std::uint16_t>(counters_.TotalMsgs() + 1));
-  counters_.SetTotalOnBoard(board_, static_cast<std::uint16_t>(counters_.TotalOnBoard(board_) + 1));
-  result = WriteParts(counts);
-  if (result != dos::kOk) {
-    RollBack(counts);
-    counters_ = before;
+  if (result == dos::kOk && counts.blocks > kMaxTextBlocks) {
+    result = area_error::kTextFileFull;
   }
   return result;
+}
+
+void HudsonArea::CountAppended() {
+  counters_.SetHighMsg(header_.MsgNum());
+  counters_.SetTotalMsgs(static_cast<std::uint16_t>(counters_.TotalMsgs() + 1));
+  counters_.SetTotalOnBoard(board_, static_cast<std::uint16_t>(counters_.TotalOnBoard(board_) + 1));
 }
 
 // The text first and the header last, so that a header never names text that
 // is not there, and a node dying in between leaves what SettleCounts trims.
 DosError HudsonArea::WriteParts(const FileCounts& counts) {
+  header_.SetStartBlock(static_cast<std::uint16_t>(counts.blocks));
+  header_.SetMsgNum(static_cast<std::uint16_t>(counters_.HighMsg() + 1));
+  headerPosition_ = counts.headers;
+  exportIndexName_.clear();
   DosError result = SeekRecord(textFile_, counts.blocks);
   if (result == dos::kOk) {
     result = WriteShared(textFile_, text_.data(), header_.NumBlocks());
@@ -507,10 +464,8 @@ DosError HudsonArea::WriteParts(const FileCounts& counts) {
     result = SeekRecord(index_, counts.index);
   }
   if (result == dos::kOk) {
-    const std::uint16_t number = header_.MsgNum();
-    const std::uint8_t record[hudson::kIndexSize] = {
-        static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8), header_.Board()};
-    result = WriteShared(index_, record, 1);
+    const hudson::IndexRecord record(header_.MsgNum(), header_.Board());
+    result = WriteShared(index_, record.Data().data(), 1);
   }
   if (result == dos::kOk) {
     result = SeekRecord(headers_, counts.headers);
@@ -532,6 +487,20 @@ void HudsonArea::RollBack(const FileCounts& counts) {
   toIndex_.file.Truncate(counts.toIndex * hudson::kToIndexSize);
   index_.file.Truncate(counts.index * hudson::kIndexSize);
   headers_.file.Truncate(counts.headers * hudson::kHeaderSize);
+  if (!exportIndexName_.empty()) {
+    TakeBackExportRecord();
+  }
+}
+
+// A record left in the export index would name the header position the next
+// message takes, and have the tosser export that one.
+void HudsonArea::TakeBackExportRecord() {
+  RecordFile exportIndex;
+  exportIndex.Bind(exportIndexName_, hudson::kExportIndexSize);
+  if (OpenShared(services_.files, exportIndex, Access::kReadWrite, Disposition::kOpenExisting) ==
+      dos::kOk) {
+    exportIndex.file.Truncate(exportRecordsBefore_ * hudson::kExportIndexSize);
+  }
 }
 
 DosError HudsonArea::AppendExportIndex(std::string_view name) {
@@ -547,10 +516,12 @@ DosError HudsonArea::AppendExportIndex(std::string_view name) {
     result = SeekRecord(exportIndex, records);
   }
   if (result == dos::kOk) {
-    const auto position = static_cast<std::uint16_t>(headerPosition_);
-    const std::uint8_t record[hudson::kExportIndexSize] = {
-        static_cast<std::uint8_t>(position), static_cast<std::uint8_t>(position >> 8)};
-    result = WriteShared(exportIndex, record, 1);
+    const hudson::ExportIndexRecord record(static_cast<std::uint16_t>(headerPosition_));
+    result = WriteShared(exportIndex, record.Data().data(), 1);
+  }
+  if (result == dos::kOk) {
+    exportIndexName_ = exportIndex.name;
+    exportRecordsBefore_ = records;
   }
   return result;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/messages/base_writer.h"
 #include "door/messages/hudson_records.h"
 #include "door/messages/message_area.h"
 #include "door/messages/message_support.h"
@@ -77,11 +78,12 @@ class HudsonArea final : public MessageArea {
   DosError CountRecords(FileCounts& counts);
   DosError SettleCounts(FileCounts& counts);
   DosError AdoptUnrecordedMessage(const FileCounts& counts);
-  DosError Append();
+  DosError MeasureEnds(FileCounts& counts);
   DosError WriteParts(const FileCounts& counts);
   void RollBack(const FileCounts& counts);
+  void CountAppended();
   DosError AppendExportIndex(std::string_view name);
-  DosError ReleaseLock();
+  void TakeBackExportRecord();
   void ApplyMailType();
   void SetAttribute(std::uint8_t bit, bool on);
   std::uint8_t* Block(int number) { return &text_[(number - 1) * hudson::kBlockSize]; }
@@ -95,9 +97,10 @@ class HudsonArea final : public MessageArea {
   RecordFile toIndex_;
   RecordFile index_;
   bool open_ = false;
-  bool locked_ = false;
   hudson::MessageHeader header_;
   hudson::MessageInfo counters_;
+  BaseUpdateLock lock_{services_, info_, hudson::kLockOffset, hudson::kLockLength,
+                       counters_.Data()};
   std::array<std::uint8_t, kTextBlocks * hudson::kBlockSize> text_{};
   int currentBlock_ = 1;
   std::size_t blockPosition_ = 0;
@@ -105,6 +108,9 @@ class HudsonArea final : public MessageArea {
   MailType mailType_ = MailType::kLocal;
   bool echoed_ = false;
   std::uint64_t headerPosition_ = 0;
+  // The export index this append added a record to, and its records before.
+  std::string exportIndexName_;
+  std::uint64_t exportRecordsBefore_ = 0;
 };
 
 }  // namespace zvk

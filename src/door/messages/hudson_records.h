@@ -90,4 +90,19 @@ class MessageHeader : public ByteRecord<kHeaderSize> {
   }
 };
 
+// MSGIDX.BBS: a message's number and board.
+class IndexRecord : public ByteRecord<kIndexSize> {
+ public:
+  IndexRecord(std::uint16_t msgNum, std::uint8_t board) {
+    SetU16(0, msgNum);
+    SetU8(2, board);
+  }
+};
+
+// ECHOMAIL.BBS and NETMAIL.BBS: the record number of a header awaiting export.
+class ExportIndexRecord : public ByteRecord<kExportIndexSize> {
+ public:
+  explicit ExportIndexRecord(std::uint16_t headerRecord) { SetU16(0, headerRecord); }
+};
+
 }  // namespace zvk::hudson

@@ -22,10 +22,6 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kKludgeMark = '\x01';
 
-DosError FirstError(DosError first, DosError next) {
-  return first != dos::kOk ? first : next;
-}
-
 // Characters from position on, none when the text is shorter.
 std::string_view From(std::string_view text, std::size_t position) {
   return position < text.size() ? text.substr(position) : std::string_view();
@@ -42,22 +38,6 @@ std::string Cut(std::string_view text, std::size_t length) {
 // A kludge's value: colons in front, then blanks at both ends removed.
 std::string KludgeValue(std::string_view text) {
   return StripBoth(StripLeading(text, ':'), ' ');
-}
-
-void AppendU16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
-  bytes.push_back(static_cast<std::uint8_t>(value));
-  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-}
-
-std::uint32_t ReadU32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 // The extensions JAM tools on Linux open (JAMLIB, jamnntpd); files of an
@@ -83,7 +63,7 @@ void JamArea::SetAreaPath(std::string_view path) {
 }
 
 DosError JamArea::OpenArea() {
-  lockDepth_ = 0;
+  lock_.Forget();
   headerFile_.Bind(basePath_ + kHeaderExtension, 1);
   textFile_.Bind(basePath_ + kTextExtension, 1);
   indexFile_.Bind(basePath_ + kIndexExtension, jam::kIndexSize);
@@ -143,16 +123,9 @@ DosError JamArea::CreateMissingBase() {
   return result == dos::kFileExists ? dos::kOk : result;
 }
 
+// A file too short for a JAM base gives a read fault.
 DosError JamArea::ReadBaseHeader() {
-  std::size_t read = 0;
-  DosError result = headerFile_.file.Seek(0);
-  if (result == dos::kOk) {
-    result = ReadShared(headerFile_, baseHeader_.Data().data(), jam::kBaseHeaderSize, read);
-  }
-  if (result == dos::kOk && read != jam::kBaseHeaderSize) {
-    result = dos::kReadFault;  // too short for a JAM base
-  }
-  return result;
+  return ReadLeadingRecord(headerFile_, baseHeader_.Data());
 }
 
 void JamArea::CloseFiles() {
@@ -166,52 +139,20 @@ DosError JamArea::CloseArea() {
   if (!open_) {
     return dos::kOk;
   }
-  DosError result = dos::kOk;
-  if (lockDepth_ > 0) {
-    lockDepth_ = 1;
-    result = ReleaseLock();
-  }
+  const DosError result = lock_.ReleaseAll();
   CloseFiles();
   open_ = false;
   return result;
 }
 
+// The lock nests: only the outermost unlock writes the base header back and
+// releases the file.
 bool JamArea::LockArea() {
-  if (!open_) {
-    return false;
-  }
-  if (lockDepth_ == 0) {
-    if (LockRegionRetry(headerFile_.file, jam::kLockOffset, jam::kLockLength, services_.clock,
-                        services_.beforeWait) != dos::kOk) {
-      return false;
-    }
-    if (ReadBaseHeader() != dos::kOk) {
-      UnlockRegion(headerFile_.file, jam::kLockOffset, jam::kLockLength);
-      return false;
-    }
-  }
-  ++lockDepth_;
-  return true;
+  return open_ && lock_.Take();
 }
 
 bool JamArea::UnlockArea() {
-  return ReleaseLock() == dos::kOk;
-}
-
-// Only the outermost unlock writes the base header back and releases the file.
-DosError JamArea::ReleaseLock() {
-  if (lockDepth_ == 0) {
-    return dos::kOk;
-  }
-  if (--lockDepth_ > 0) {
-    return dos::kOk;
-  }
-  DosError result = headerFile_.file.Seek(0);
-  if (result == dos::kOk) {
-    result = WriteShared(headerFile_, baseHeader_.Data().data(), jam::kBaseHeaderSize);
-  }
-  const DosError unlocked = UnlockRegion(headerFile_.file, jam::kLockOffset, jam::kLockLength);
-  return FirstError(result, unlocked);
+  return lock_.Release() == dos::kOk;
 }
 
 void JamArea::StartNewMessage() {
@@ -354,9 +295,8 @@ void JamArea::AddSubfield(std::vector<std::uint8_t>& subfields, std::uint16_t id
   if (subfields.size() + jam::kSubfieldHeaderSize + value.size() >= kMaxSubfields) {
     return;
   }
-  AppendU16(subfields, id);
-  AppendU16(subfields, 0);
-  AppendU32(subfields, static_cast<std::uint32_t>(value.size()));
+  const jam::SubfieldHeader head(id, static_cast<std::uint32_t>(value.size()));
+  subfields.insert(subfields.end(), head.Data().begin(), head.Data().end());
   subfields.insert(subfields.end(), value.begin(), value.end());
 }
 
@@ -398,13 +338,18 @@ DosError JamArea::WriteMessage() {
   header_.SetU32(FixedHeader::kDateProcessed, PackedToUnix(NowPacked(services_.clock)));
   header_.SetU32(FixedHeader::kDateWritten, DateWrittenSeconds());
 
-  if (!LockArea()) {
-    return dos::kAccessDenied;
-  }
-  DosError result = Append();
-  result = FirstError(result, ReleaseLock());
-  DiscardSpill();
-  return result;
+  return AppendUnderLock<FileSizes>(
+      lock_, {
+                 .measure = [this](FileSizes& sizes) { return MeasureEnds(sizes); },
+                 .write = [this](const FileSizes& sizes) { return WriteParts(sizes); },
+                 .rollBack = [this](const FileSizes& sizes) { RollBack(sizes); },
+                 .count =
+                     [this] {
+                       baseHeader_.SetActiveMsgs(baseHeader_.ActiveMsgs() + 1);
+                       baseHeader_.SetModCounter(baseHeader_.ModCounter() + 1);
+                     },
+                 .finish = [this] { DiscardSpill(); },
+             });
 }
 
 DosError JamArea::MeasureFiles(FileSizes& sizes) {
@@ -422,16 +367,16 @@ DosError JamArea::MendBrokenAppend(FileSizes& sizes) {
     return dos::kOk;
   }
   const std::uint64_t lastRecord = sizes.indexRecords - 1;
-  std::uint8_t record[jam::kIndexSize];
+  jam::IndexRecord record;
   std::size_t read = 0;
   DosError result = SeekRecord(indexFile_, lastRecord);
   if (result == dos::kOk) {
-    result = ReadShared(indexFile_, record, 1, read);
+    result = ReadShared(indexFile_, record.Data().data(), 1, read);
   }
   if (result != dos::kOk || read != 1) {
     return FirstError(result, dos::kReadFault);
   }
-  const std::uint32_t headerOffset = ReadU32(record + 4);
+  const std::uint32_t headerOffset = record.HeaderOffset();
   if (headerOffset == jam::kNoHeader) {
     return dos::kOk;
   }
@@ -460,32 +405,19 @@ DosError JamArea::MendBrokenAppend(FileSizes& sizes) {
   return result;
 }
 
-// Under the lock: text, index record and header go to the ends of the files as
-// they are now; a failed write takes back what this append had written.
-DosError JamArea::Append() {
-  FileSizes sizes;
-  DosError result = MeasureFiles(sizes);
-  if (result == dos::kOk) {
-    result = MendBrokenAppend(sizes);
-  }
-  if (result != dos::kOk) {
-    return result;
-  }
+DosError JamArea::MeasureEnds(FileSizes& sizes) {
+  const DosError result = MeasureFiles(sizes);
+  return result == dos::kOk ? MendBrokenAppend(sizes) : result;
+}
+
+// The text, the index record and then the header.
+DosError JamArea::WriteParts(const FileSizes& sizes) {
   header_.SetU32(FixedHeader::kTxtOffset, static_cast<std::uint32_t>(sizes.text));
   header_.SetU32(FixedHeader::kMessageNumber,
                  static_cast<std::uint32_t>(sizes.indexRecords + baseHeader_.BaseMsgNum()));
   header_.SetU32(FixedHeader::kTxtLen, textLength_);
-  result = WriteTextPart(sizes);
-  if (result == dos::kOk) {
-    result = WriteIndexAndHeader(sizes);
-  }
-  if (result != dos::kOk) {
-    RollBack(sizes);
-    return result;
-  }
-  baseHeader_.SetActiveMsgs(baseHeader_.ActiveMsgs() + 1);
-  baseHeader_.SetModCounter(baseHeader_.ModCounter() + 1);
-  return dos::kOk;
+  const DosError result = WriteTextPart(sizes);
+  return result == dos::kOk ? WriteIndexAndHeader(sizes) : result;
 }
 
 DosError JamArea::WriteTextPart(const FileSizes& sizes) {
@@ -540,12 +472,10 @@ DosError JamArea::WriteIndexAndHeader(const FileSizes& sizes) {
   }
   header_.SetSubfieldLen(static_cast<std::uint32_t>(subfields.size()));
 
-  std::vector<std::uint8_t> index;
-  AppendU32(index, JamCrc(to_));
-  AppendU32(index, static_cast<std::uint32_t>(sizes.headers));
+  const jam::IndexRecord index(JamCrc(to_), static_cast<std::uint32_t>(sizes.headers));
   DosError result = SeekRecord(indexFile_, sizes.indexRecords);
   if (result == dos::kOk) {
-    result = WriteShared(indexFile_, index.data(), 1);
+    result = WriteShared(indexFile_, index.Data().data(), 1);
   }
 
   std::vector<std::uint8_t> header(header_.Data().begin(), header_.Data().end());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "door/messages/base_writer.h"
 #include "door/messages/jam_records.h"
 #include "door/messages/message_area.h"
 #include "door/messages/message_support.h"
@@ -70,12 +71,12 @@ class JamArea final : public MessageArea {
   void AddSubfield(std::vector<std::uint8_t>& subfields, std::uint16_t id,
                    std::string_view value) const;
   std::uint32_t DateWrittenSeconds() const;
-  DosError ReleaseLock();
   DosError CreateMissingBase();
   DosError ReadBaseHeader();
   DosError MeasureFiles(FileSizes& sizes);
   DosError MendBrokenAppend(FileSizes& sizes);
-  DosError Append();
+  DosError MeasureEnds(FileSizes& sizes);
+  DosError WriteParts(const FileSizes& sizes);
   DosError WriteTextPart(const FileSizes& sizes);
   DosError CopySpillFile(const FileSizes& sizes);
   DosError WriteIndexAndHeader(const FileSizes& sizes);
@@ -88,6 +89,8 @@ class JamArea final : public MessageArea {
   RecordFile indexFile_;
   bool open_ = false;
   jam::BaseHeader baseHeader_;
+  BaseUpdateLock lock_{services_, headerFile_, jam::kLockOffset, jam::kLockLength,
+                       baseHeader_.Data()};
   jam::FixedHeader header_;
   std::vector<std::uint8_t> subfields_;
   NetAddress destination_;
@@ -103,7 +106,6 @@ class JamArea final : public MessageArea {
   std::uint32_t spillBase_ = 0;
   RecordFile spill_;
   DosError spillResult_ = platform::dos::kOk;
-  std::uint32_t lockDepth_ = 0;
   bool lineOpen_ = false;
 };
 

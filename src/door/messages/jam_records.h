@@ -93,4 +93,25 @@ class FixedHeader : public ByteRecord<kFixedHeaderSize> {
   void SetAttribute(std::uint32_t value) { SetU32(kAttribute, value); }
 };
 
+// .JDX: the CRC of the receiver's name and where the message's header starts.
+class IndexRecord : public ByteRecord<kIndexSize> {
+ public:
+  IndexRecord() = default;
+  IndexRecord(std::uint32_t toCrc, std::uint32_t headerOffset) {
+    SetU32(0, toCrc);
+    SetU32(4, headerOffset);
+  }
+  std::uint32_t HeaderOffset() const { return U32(4); }
+};
+
+// The head of a header subfield; its data follows.
+class SubfieldHeader : public ByteRecord<kSubfieldHeaderSize> {
+ public:
+  SubfieldHeader(std::uint16_t id, std::uint32_t dataLength) {
+    SetU16(0, id);
+    SetU16(2, 0);
+    SetU32(4, dataLength);
+  }
+};
+
 }  // namespace zvk::jam

@@ -21,6 +21,11 @@ namespace zvk {
 
 using platform::DosError;
 
+// The first error of a sequence of operations: first when it is one, else next.
+inline DosError FirstError(DosError first, DosError next) {
+  return first != platform::dos::kOk ? first : next;
+}
+
 // Attempts made by every retried operation.
 inline constexpr int RetryCount = 150;
 // Milliseconds waited after each lock attempt that met another node's lock.

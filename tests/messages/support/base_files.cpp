@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_system.h"
+
 namespace zvk::testing {
 namespace {
 
@@ -50,6 +52,18 @@ std::string PascalString(const std::string& bytes, std::size_t offset, std::size
   const std::size_t length =
       std::min<std::size_t>(static_cast<std::uint8_t>(bytes.at(offset)), capacity);
   return bytes.substr(offset + 1, length);
+}
+
+bool RangeFree(const std::string& path, std::uint64_t offset, std::uint64_t length) {
+  platform::File file;
+  const platform::FileSystem files;
+  if (files.Open(path, platform::Access::kReadWrite, platform::Disposition::kOpenExisting, file) !=
+      platform::dos::kOk) {
+    return false;
+  }
+  const bool free = file.LockRegion(offset, length) == platform::dos::kOk;
+  file.UnlockRegion(offset, length);
+  return free;
 }
 
 }  // namespace zvk::testing

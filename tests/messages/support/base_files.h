@@ -20,4 +20,7 @@ std::uint32_t Le32(const std::string& bytes, std::size_t offset);
 // A string[capacity] field: length byte, then the characters.
 std::string PascalString(const std::string& bytes, std::size_t offset, std::size_t capacity);
 
+// No one holds a lock on the range: another open file takes it at once.
+bool RangeFree(const std::string& path, std::uint64_t offset, std::uint64_t length);
+
 }  // namespace zvk::testing
