@@ -1,0 +1,31 @@
+// The GNU long options every program of the package answers before it looks at
+// its own command line: --help and --version.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvk {
+
+struct ProgramDescription {
+  std::string_view name;      // as typed, e.g. "ZARVIK"
+  std::string_view version;   // e.g. "0.50"
+  std::string_view usage;     // the --help text after the "Usage:" line, lines ending in "\n"
+  std::string_view synopsis;  // what follows the name on the "Usage:" line
+};
+
+// When the first argument is --help or --version, writes the answer on
+// standard output and returns the exit code (0); otherwise returns nothing and
+// the program goes on with its own options.
+std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,
+                                         const ProgramDescription& program);
+// The same for main's own argc and argv, so a program needs one line.
+std::optional<int> AnswerStandardOptions(int argc, char** argv, const ProgramDescription& program);
+
+// The texts the options write, for tests and manual pages.
+std::string VersionText(const ProgramDescription& program);
+std::string HelpText(const ProgramDescription& program);
+
+}  // namespace zvk
