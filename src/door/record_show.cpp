@@ -143,17 +143,21 @@ int ShowLocalCalls(std::ostream& out, std::string_view path, const Bytes& bytes)
   return 0;
 }
 
-// Message text: CR ends a line; LF and the soft CR (8Dh) some editors store are dropped.
+// Message text: CR ends a line; LF and the soft CR (8Dh) some editors store
+// are dropped. Each line is converted on its own, since the CP437 conversion
+// shows control bytes as their glyphs.
 std::string MessageText(std::string_view text) {
-  std::string lines;
+  std::string result;
+  std::string line;
   for (const char c : text) {
     if (c == '\r') {
-      lines += '\n';
+      result += Utf8(line) + "\n";
+      line.clear();
     } else if (c != '\n' && c != '\x8D') {
-      lines += c;
+      line += c;
     }
   }
-  return Utf8(lines);
+  return line.empty() ? result : result + Utf8(line) + "\n";
 }
 
 int ShowListing(std::ostream& out, std::string_view path,
@@ -174,9 +178,6 @@ int ShowListing(std::ostream& out, std::string_view path,
     Row(out, "Subject", Utf8(message.subject));
     Row(out, "Written", message.written);
     out << MessageText(message.text);
-    if (!message.text.empty() && message.text.back() != '\r') {
-      out << "\n";
-    }
   }
   for (const std::string& problem : list->problems) {
     out << "Problem: " << problem << "\n";
