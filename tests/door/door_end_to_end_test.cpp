@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/support/socket_call.h"
 #include "messages/support/hudson_reader.h"
 #include "platform/file_system.h"
 #include "platform/support/helper_programs.h"
@@ -25,9 +26,8 @@
 namespace zvk {
 namespace {
 
-std::string DoorProgram() {
-  return std::string(ZVK_BINARY_DIR) + "/ZARVIK";
-}
+using test::DoorProgram;
+using test::SocketCall;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -138,74 +138,6 @@ TEST(DoorEndToEndTest, StopsAndFileErrorsAreReportedOnStandardError) {
   EXPECT_TRUE(failed.output.ends_with("exit 106\n")) << failed.output;
 }
 
-// The door started by a telnet BBS: the caller's connection handed over as a
-// socket descriptor, the drop file saying 38400 bps.
-class SocketCall {
- public:
-  // The door's end of the connection is its descriptor 17, a number clear of
-  // the test's own descriptors.
-  static constexpr int kDoorSocket = 17;
-
-  explicit SocketCall(const std::string& board,
-                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    std::ofstream(board + "/DORINFO1.DEF", std::ios::binary | std::ios::trunc)
-        << "Zarvik Demo BBS\r\nDemo\r\nSysOp\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nDemo\r\n"
-           "Caller\r\nSpringfield\r\n1\r\n10\r\n60\r\n";
-    int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0 ||
-        dup2(sockets[1], kDoorSocket) != kDoorSocket) {
-      ADD_FAILURE() << "no socket pair";
-      return;
-    }
-    close(sockets[1]);
-    caller_ = sockets[0];
-    // The door inherits the working directory and the environment.
-    const std::string previous = std::filesystem::current_path();
-    std::filesystem::current_path(board);
-    std::vector<std::pair<std::string, std::string>> variables = environment;
-    variables.emplace_back("ZRVK", board);
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    for (const auto& [name, value] : variables) {
-      const char* old = std::getenv(name.c_str());
-      saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    door_ = test::StartProgram(DoorProgram(), {"/D:" + board, "/SOCKET:17"}, {}, {kDoorSocket});
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-    std::filesystem::current_path(previous);
-    close(kDoorSocket);
-  }
-  ~SocketCall() { ExitCode(); }
-  SocketCall(const SocketCall&) = delete;
-  SocketCall& operator=(const SocketCall&) = delete;
-
-  std::string ReadUntil(std::string_view text) { return test::ReadUntil(caller_, text); }
-  void Type(std::string_view keys) { test::WriteAll(caller_, keys); }
-  // The caller hangs up; the door's exit code.
-  int ExitCode() {
-    if (caller_ >= 0) {
-      close(caller_);
-      caller_ = -1;
-    }
-    if (door_ > 0) {
-      exitCode_ = test::WaitForExit(door_);
-      door_ = -1;
-    }
-    return exitCode_;
-  }
-
- private:
-  int caller_ = -1;
-  pid_t door_ = -1;
-  int exitCode_ = -1;
-};
-
 TEST(DoorEndToEndTest, AWholeVerificationInLocalModeUpgradesExitInfo) {
   if (!test::HaveTmux()) {
     GTEST_SKIP() << "tmux is not installed";
@@ -266,6 +198,24 @@ TEST(DoorEndToEndTest, ACallerOnAHandedOverSocketSeesTheMenuAndHangsUp) {
   EXPECT_NE(seen.find("\x1b[2J"), std::string::npos);  // ANSI: the screen is cleared
 
   EXPECT_EQ(call.ExitCode(), 0);  // the caller hangs up
+  EXPECT_NE(ReadFile(board + "/ZARVIK.LOG").find(" - Demo Caller ran Zarvik."), std::string::npos);
+}
+
+// The sample launcher of examples/ turns a DOOR32.SYS into the door's options
+// and hands the socket on.
+TEST(DoorEndToEndTest, TheDoor32LauncherHandsTheSocketToTheDoor) {
+  test::ScratchDir scratch;
+  const std::string board = CopyDemoBoard(scratch);
+  std::ofstream(board + "/DOOR32.SYS", std::ios::binary)
+      << "2\r\n"
+      << SocketCall::kDoorSocket
+      << "\r\n38400\r\nDemo BBS\r\n3\r\nDemo Caller\r\nDemo\r\n10\r\n60\r\n1\r\n1\r\n";
+  SocketCall call(board, {{"ZARVIK", DoorProgram()}},
+                  {"/bin/sh", std::string(ZVK_SOURCE_DIR) + "/examples/door32-launcher.sh", board});
+
+  EXPECT_NE(WithoutEscapes(call.ReadUntil("uit")).find("Main Menu - Make A Choice"),
+            std::string::npos);
+  EXPECT_EQ(call.ExitCode(), 0);
   EXPECT_NE(ReadFile(board + "/ZARVIK.LOG").find(" - Demo Caller ran Zarvik."), std::string::npos);
 }
 
