@@ -72,10 +72,6 @@ std::string ByteCount(std::uint64_t count) {
   return std::to_string(count) + " bytes";
 }
 
-std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 void CheckHome(CheckState& state, const std::vector<std::string>& arguments,
                std::string_view programPath) {
   const HomeSearch home = FindHomePath(state.environment, state.files, programPath);
@@ -221,7 +217,8 @@ void CheckUsers(CheckState& state) {
   const std::string name =
       state.exitInfoName.empty() ? state.caller.callerName : state.exitInfoName;
   const std::optional<std::size_t> record = FindUser(*users, name);
-  std::string text = host + " (" + Plural(users->size() / UserRecord::kSize, "record", "records");
+  std::string text =
+      host + " (" + CountText(users->size() / UserRecord::kSize, "record", "records");
   if (users->size() % UserRecord::kSize != 0) {
     text += ", a partial record at the end";
   }
@@ -240,7 +237,8 @@ void CheckLocalCalls(CheckState& state) {
     return;
   }
   const std::size_t entries = bytes->size() / LocalCallTable::kRecordSize;
-  const std::string text = host + " (" + Plural(entries, "local exchange", "local exchanges") + ")";
+  const std::string text =
+      host + " (" + CountText(entries, "local exchange", "local exchanges") + ")";
   if (bytes->size() % LocalCallTable::kRecordSize != 0) {
     state.report.Warn("LOCDIAL.DAT", text + ", with " +
                                          ByteCount(bytes->size() % LocalCallTable::kRecordSize) +
@@ -269,8 +267,8 @@ std::size_t CountTextLines(const Bytes& bytes) {
   return lines + (open ? 1 : 0);
 }
 
-void CheckTextFile(CheckState& state, std::string_view item, std::string_view what,
-                   std::string_view missing, std::size_t linesPerEntry) {
+void CheckTextFile(CheckState& state, std::string_view item, std::string_view one,
+                   std::string_view many, std::string_view missing, std::size_t linesPerEntry) {
   const std::string path = state.caller.homePath + std::string(item);
   const std::string host = Host(state, path);
   const std::optional<Bytes> bytes =
@@ -279,8 +277,8 @@ void CheckTextFile(CheckState& state, std::string_view item, std::string_view wh
     state.report.Ok(item, host + " not found: " + std::string(missing));
     return;
   }
-  state.report.Ok(item, host + " (" + std::to_string(CountTextLines(*bytes) / linesPerEntry) + " " +
-                            std::string(what) + ")");
+  const std::size_t entries = (CountTextLines(*bytes) + linesPerEntry - 1) / linesPerEntry;
+  state.report.Ok(item, host + " (" + CountText(entries, one, many) + ")");
 }
 
 std::string WithSeparator(std::string path) {
@@ -318,7 +316,7 @@ void CheckMessageBase(CheckState& state) {
       active += message.deleted ? 0 : 1;
     }
     state.report.Ok("Message base", kind + host + " opens for reading; " +
-                                        Plural(active, "message", "messages") +
+                                        CountText(active, "message", "messages") +
                                         " on the welcome board " + std::to_string(board));
   } else if (!config.UseJamBase() && state.files.Exists(basePath)) {
     state.report.Ok("Message base", kind + host +
@@ -461,8 +459,9 @@ int CheckInstallation(const platform::FileSystem& fileSystem,
   CheckExitInfo(state);
   CheckUsers(state);
   CheckLocalCalls(state);
-  CheckTextFile(state, "PHONENUM.CTL", "forbidden number segments", "no segment is forbidden", 1);
-  CheckTextFile(state, "DIALED.DAT", "verified callers",
+  CheckTextFile(state, "PHONENUM.CTL", "forbidden number segment", "forbidden number segments",
+                "no segment is forbidden", 1);
+  CheckTextFile(state, "DIALED.DAT", "verified caller", "verified callers",
                 "no caller verified yet (the door writes it)", 2);
   CheckMessageBase(state);
   CheckWelcomeTemplates(state);

@@ -115,7 +115,8 @@ std::vector<std::string> TextLines(const Bytes& bytes) {
 
 int ShowNumberLog(std::ostream& out, std::string_view path, const Bytes& bytes) {
   const std::vector<std::string> lines = TextLines(bytes);
-  out << "DIALED.DAT " << Utf8(path) << " (" << lines.size() / 2 << " verified callers)\n";
+  out << "DIALED.DAT " << Utf8(path) << " ("
+      << CountText((lines.size() + 1) / 2, "verified caller", "verified callers") << ")\n";
   for (std::size_t i = 0; i < lines.size(); i += 2) {
     const std::string& first = lines[i];
     const std::string name(TrimSpaces(first.substr(0, std::min(first.size(), kLoggedNameWidth))));
@@ -130,11 +131,12 @@ int ShowNumberLog(std::ostream& out, std::string_view path, const Bytes& bytes) 
 
 int ShowLocalCalls(std::ostream& out, std::string_view path, const Bytes& bytes) {
   constexpr std::size_t kSize = LocalCallEntry::kSize;
-  out << "LOCDIAL.DAT " << Utf8(path) << " (" << bytes.size() / kSize << " local exchanges)\n";
+  out << "LOCDIAL.DAT " << Utf8(path) << " ("
+      << CountText(bytes.size() / kSize, "local exchange", "local exchanges") << ")\n";
   for (std::size_t at = 0; at + kSize <= bytes.size(); at += kSize) {
     const LocalCallEntry entry =
         LocalCallEntry::CopyOf<LocalCallEntry>(std::span(bytes).subspan(at, kSize));
-    out << "  " << Utf8(entry.LocalMatch()) << " -> dialled as \"" << Utf8(entry.LocalReplace())
+    out << "  \"" << Utf8(entry.LocalMatch()) << "\" is dialled as \"" << Utf8(entry.LocalReplace())
         << "\"\n";
   }
   if (bytes.size() % kSize != 0) {
@@ -165,8 +167,8 @@ int ShowListing(std::ostream& out, std::string_view path,
   if (!list) {
     return Fail(out, path, "holds no readable message base");
   }
-  out << list->kind << " message base " << Utf8(list->location) << " (" << list->activeMessages
-      << " active messages)\n";
+  out << list->kind << " message base " << Utf8(list->location) << " ("
+      << CountText(list->activeMessages, "active message", "active messages") << ")\n";
   for (const ListedMessage& message : list->messages) {
     out << "\nMessage " << message.number;
     if (message.board != 0) {

@@ -9,8 +9,9 @@ std::string VersionText(const ProgramDescription& program) {
 }
 
 std::string HelpText(const ProgramDescription& program) {
-  return "Usage: " + std::string(program.name) + " " + std::string(program.synopsis) + "\n" +
-         std::string(program.usage) +
+  const std::string synopsis =
+      program.synopsis.empty() ? std::string() : " " + std::string(program.synopsis);
+  return "Usage: " + std::string(program.name) + synopsis + "\n" + std::string(program.usage) +
          "  --help       show this help and exit\n"
          "  --version    show the version and exit\n";
 }

@@ -16,6 +16,19 @@ struct ProgramDescription {
   std::string_view synopsis;  // what follows the name on the "Usage:" line
 };
 
+// The configuration utility's answers; its main calls
+//   if (auto code = AnswerStandardOptions(argc, argv, kConfigUtilityProgram)) return *code;
+inline constexpr ProgramDescription kConfigUtilityProgram{
+    .name = "ZVKCFG",
+    .version = "0.50",
+    .usage =
+        "The full-screen configuration utility of the ZARVIK door. Run it in the door's\n"
+        "home directory: it edits ZARVIK.CFG and LOCDIAL.DAT there, creating ZARVIK.CFG\n"
+        "with defaults (and the site data of $RA/CONFIG.RA) when it is missing.\n"
+        "\n",
+    .synopsis = "",
+};
+
 // When the first argument is --help or --version, writes the answer on
 // standard output and returns the exit code (0); otherwise returns nothing and
 // the program goes on with its own options.

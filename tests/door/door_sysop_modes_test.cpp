@@ -86,7 +86,7 @@ TEST_F(SysOpModesTest, ShowsTheCallersRecordsInPlainText) {
   EXPECT_NE(users.find("Record 3:\n  Name:              Demo Caller\n"), std::string::npos);
 
   const std::string table = Show(DemoFile("LOCDIAL.DAT"));
-  EXPECT_NE(table.find("(2 local exchanges)\n  555- -> dialled as \"\"\n"), std::string::npos)
+  EXPECT_NE(table.find("(2 local exchanges)\n  \"555-\" is dialled as \"\"\n"), std::string::npos)
       << table;
 }
 
@@ -95,7 +95,7 @@ TEST_F(SysOpModesTest, ShowsTheNumberLogAsOneEntryPerCaller) {
   testing::WriteBytes(path, std::string("Ren\x82 Caller") + std::string(30, ' ') +
                                 "555-987-6543\r\n" + std::string(40, ' ') + "555-123-4567\r\n\x1A");
   const std::string shown = Show(path);
-  EXPECT_NE(shown.find("(1 verified callers)\n  René Caller\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("(1 verified caller)\n  René Caller\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Voice phone:     555-987-6543\n"), std::string::npos);
   EXPECT_NE(shown.find("Data phone:      555-123-4567\n"), std::string::npos);
 }
@@ -109,7 +109,7 @@ TEST_F(SysOpModesTest, ShowsTheWelcomeMessageOfAHudsonBoardAndOfAJamBase) {
   for (const std::string& path : {scratch.File("hudson"), scratch.File("hudson/msghdr.bbs"),
                                   scratch.File("newuser"), scratch.File("newuser.jhr")}) {
     const std::string shown = Show(path);
-    EXPECT_NE(shown.find("(1 active messages)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(1 active message)"), std::string::npos) << shown;
     EXPECT_NE(shown.find("From:              Welcome Bot\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("To:                Demo Caller\n"), std::string::npos);
     EXPECT_NE(shown.find("Subject:           Welcome to Demo BBS!\n"), std::string::npos);
