@@ -9,10 +9,11 @@
 # DROPDIR must also hold the caller's EXITINFO.BBS (RemoteAccess 2.0x form),
 # which the door upgrades. When the BBS writes no DORINFO1.DEF there, this
 # script writes one from DOOR32.SYS. Set ZRVK to the door's home directory (the
-# directory of ZARVIK.CFG); set ZARVIK to the program when it is not on PATH.
+# directory of ZARVIK.CFG; the door runs there); set ZARVIK to the program when
+# it is not on PATH.
 set -eu
 
-dropdir=${1:?usage: door32-launcher.sh DROPDIR}
+dropdir=$(cd "${1:?usage: door32-launcher.sh DROPDIR}" && pwd)
 door32="$dropdir/DOOR32.SYS"
 [ -r "$door32" ] || { echo "door32-launcher: $door32 not found" >&2; exit 2; }
 
@@ -45,6 +46,9 @@ if [ ! -e "$dropdir/DORINFO1.DEF" ] && [ ! -e "$dropdir/DORINFO$node.DEF" ]; the
     "$graphics" "$security" "$minutes" >"$dropdir/DORINFO1.DEF"
 fi
 
+# The configuration's relative names are taken from the current directory: run
+# in the home directory.
+if [ -n "${ZRVK:-}" ]; then cd "$ZRVK"; fi
 door=${ZARVIK:-ZARVIK}
 case "$comm_type" in
   2) exec "$door" "/D:$dropdir" "/N:$node" "/B:$rate" "/T:$minutes" "/SOCKET:$handle" ;;

@@ -64,7 +64,10 @@ bool LineOperations::HangUpModem(int port) {
   ModemSetDtr(port, false);
   Pause(kDtrDrop);
   ModemSetDtr(port, true);
-  for (int round = 0; round < kHangUpRounds && ModemCarrier(port); ++round) {
+  // The escape and ATH0 are modem commands: without a modem they would only
+  // reach the caller's terminal.
+  const bool modem = line_.HasModem();
+  for (int round = 0; round < kHangUpRounds && modem && ModemCarrier(port); ++round) {
     ModemSendText(port, "+++");
     Pause(kEscapeGuard);
     ModemSendLine(port, "ATH0");

@@ -26,8 +26,9 @@ class LineOperations {
   // The text, then CR LF.
   void ModemSendLine(int port, std::string_view text);
   void ModemSetDtr(int port, bool raised);
-  // Drops DTR for 600 ms; while a carrier remains, up to three rounds of "+++",
-  // 3 s, "ATH0" CR LF, 3 s. True when no carrier is left.
+  // Drops DTR for 600 ms; while a carrier remains on a line with a modem, up
+  // to three rounds of "+++", 3 s, "ATH0" CR LF, 3 s. True when no carrier is
+  // left.
   bool HangUpModem(int port);
 
  private:

@@ -32,6 +32,7 @@ class CallerLine final : public platform::Line {
   platform::LineStatistics Statistics() const override { return target_->Statistics(); }
   bool InputReady() override { return target_->InputReady(); }
   int PollDescriptor() const override { return target_->PollDescriptor(); }
+  bool HasModem() const override { return target_->HasModem(); }
 
  private:
   std::unique_ptr<platform::Line> target_;

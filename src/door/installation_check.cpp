@@ -392,9 +392,15 @@ void CheckLine(CheckState& state, const std::vector<std::string>& arguments) {
     return;
   }
   const platform::LineProbe probe = platform::ProbeLine(platform::ParseLineOptions(arguments));
-  const std::string text =
-      probe.description + (probe.modem ? "; a modem can stand behind it (call-back possible)"
-                                       : "; no modem behind it (no call-back)");
+  std::string modem = "; no modem behind it: no call-back, callers are left to manual verification";
+  if (probe.modem) {
+    modem = "; a modem stands behind it (call-back possible)";
+  } else if (probe.modemUnknown) {
+    modem =
+        "; a modem is used when the port's modem-control lines can be read (name a "
+        "virtual modem with /MODEM:)";
+  }
+  const std::string text = probe.description + modem;
   if (probe.usable) {
     state.report.Ok("Line", text);
   } else {

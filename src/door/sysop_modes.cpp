@@ -22,6 +22,7 @@ constexpr std::string_view kUsage =
     "  /STDIO       the caller on standard input and output (the default)\n"
     "  /SOCKET:n    the caller on the socket the BBS passes as descriptor n\n"
     "  /DEVICE:path the caller on a serial device, e.g. /DEVICE:/dev/ttyS0\n"
+    "  /MODEM:path  the caller on a device named as a modem (a virtual modem on a pty)\n"
     "\n"
     "For the SysOp:\n"
     "  --check [run options]  tell what a run with these options would find,\n"

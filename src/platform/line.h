@@ -56,6 +56,12 @@ class Line : public InputSource {
   virtual void PurgeOutput() = 0;
 
   virtual LineStatistics Statistics() const { return {}; }
+
+  // True when a modem stands behind the line: a serial device whose
+  // modem-control lines can be read, or a device the SysOp named as a modem.
+  // Only such a line is ever sent a modem command; a socket, a pipe or a pty
+  // has the caller's own terminal at its far end.
+  virtual bool HasModem() const { return false; }
 };
 
 // Local mode: a line on which nothing is ever sent or received; Open fails.
@@ -71,7 +77,10 @@ std::unique_ptr<Line> MakeStdioLine(Clock& clock, int inputDescriptor = 0,
 std::unique_ptr<Line> MakeSocketLine(Clock& clock, int descriptor);
 
 // A serial device by path (a modem port): raw mode, the speed left as the BBS
-// set it, DTR and carrier detect through the modem-control lines.
-std::unique_ptr<Line> MakeSerialLine(Clock& clock, std::string devicePath);
+// set it, DTR and carrier detect through the modem-control lines. namedModem:
+// the SysOp says a modem stands behind the device even when its
+// modem-control lines cannot be read (a virtual modem on a pty); its carrier
+// is then followed from the modem's result words.
+std::unique_ptr<Line> MakeSerialLine(Clock& clock, std::string devicePath, bool namedModem = false);
 
 }  // namespace zvk::platform

@@ -43,7 +43,9 @@ LineOptions ParseLineOptions(std::span<const std::string> arguments) {
       }
     }
     if (StartsWithIgnoringCase(option, "DEVICE:")) {
-      options = {LineOptions::Kind::kDevice, -1, std::string(option.substr(7))};
+      options = {LineOptions::Kind::kDevice, -1, std::string(option.substr(7)), false};
+    } else if (StartsWithIgnoringCase(option, "MODEM:")) {
+      options = {LineOptions::Kind::kDevice, -1, std::string(option.substr(6)), true};
     } else if (option.size() == 5 && StartsWithIgnoringCase(option, "STDIO")) {
       options = {};
     }
@@ -60,7 +62,7 @@ std::unique_ptr<Line> MakeCallerLine(const LineOptions& options, std::int32_t li
     case LineOptions::Kind::kSocket:
       return MakeSocketLine(clock, options.socket);
     case LineOptions::Kind::kDevice:
-      return MakeSerialLine(clock, options.device);
+      return MakeSerialLine(clock, options.device, options.namedModem);
     case LineOptions::Kind::kStdio:
       break;
   }

@@ -60,23 +60,26 @@ LineProbe ProbeSocket(int descriptor) {
   return probe;
 }
 
-LineProbe ProbeDevice(const std::string& path) {
+// The device is not opened: opening a serial port can raise DTR. Whether its
+// modem-control lines can be read is found when a run opens it.
+LineProbe ProbeDevice(const std::string& path, bool namedModem) {
   LineProbe probe;
+  const std::string what = (namedModem ? "modem " : "device ") + path;
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    probe.description = "device " + path + " (does not exist)";
+    probe.description = what + " (does not exist)";
     return probe;
   }
   if (!S_ISCHR(status.st_mode)) {
-    probe.description = "device " + path + " (not a character device)";
+    probe.description = what + " (not a character device)";
     return probe;
   }
-  const bool readable = ::access(path.c_str(), R_OK | W_OK) == 0;
-  probe.usable = readable;
-  probe.modem = true;
+  const bool accessible = ::access(path.c_str(), R_OK | W_OK) == 0;
+  probe.usable = accessible;
+  probe.modem = namedModem;
+  probe.modemUnknown = !namedModem;
   probe.description =
-      "device " + path +
-      (readable ? " (a character device)" : " (no permission to read and write it)");
+      what + (accessible ? " (a character device)" : " (no permission to read and write it)");
   return probe;
 }
 
@@ -87,7 +90,7 @@ LineProbe ProbeLine(const LineOptions& options) {
     case LineOptions::Kind::kSocket:
       return ProbeSocket(options.socket);
     case LineOptions::Kind::kDevice:
-      return ProbeDevice(options.device);
+      return ProbeDevice(options.device, options.namedModem);
     default:
       return ProbeStdio();
   }

@@ -10,9 +10,10 @@
 namespace zvk::platform {
 
 struct LineProbe {
-  bool usable = false;      // a run could open this line
-  std::string description;  // what it is, in words
-  bool modem = false;       // a modem can stand behind it (modem-control lines)
+  bool usable = false;        // a run could open this line
+  std::string description;    // what it is, in words
+  bool modem = false;         // a modem stands behind it (modem-control lines, or named one)
+  bool modemUnknown = false;  // a serial device: known once a run opens it
 };
 
 LineProbe ProbeLine(const LineOptions& options);

@@ -122,8 +122,14 @@ class TerminalLine final : public DescriptorLine {
   TerminalLine(Clock& clock, int inputDescriptor, int outputDescriptor)
       : DescriptorLine(clock, inputDescriptor, outputDescriptor) {}
   // The caller on a serial device the line opens itself.
-  TerminalLine(Clock& clock, std::string devicePath)
-      : DescriptorLine(clock, -1, -1), devicePath_(std::move(devicePath)) {}
+  TerminalLine(Clock& clock, std::string devicePath, bool namedModem)
+      : DescriptorLine(clock, -1, -1),
+        devicePath_(std::move(devicePath)),
+        namedModem_(namedModem) {}
+
+  // Known once the line is open: the device's modem-control lines are probed
+  // then.
+  bool HasModem() const override { return namedModem_ || modemLines_; }
 
   ~TerminalLine() override { Close(); }
 
@@ -213,6 +219,7 @@ class TerminalLine final : public DescriptorLine {
   }
 
   std::string devicePath_;
+  bool namedModem_ = false;
   bool modemLines_ = false;
   RawTerminal inputMode_;
   RawTerminal outputMode_;
@@ -225,8 +232,8 @@ std::unique_ptr<Line> MakeStdioLine(Clock& clock, int inputDescriptor, int outpu
   return std::make_unique<TerminalLine>(clock, inputDescriptor, outputDescriptor);
 }
 
-std::unique_ptr<Line> MakeSerialLine(Clock& clock, std::string devicePath) {
-  return std::make_unique<TerminalLine>(clock, std::move(devicePath));
+std::unique_ptr<Line> MakeSerialLine(Clock& clock, std::string devicePath, bool namedModem) {
+  return std::make_unique<TerminalLine>(clock, std::move(devicePath), namedModem);
 }
 
 }  // namespace zvk::platform

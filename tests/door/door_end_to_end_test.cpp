@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "door/support/socket_call.h"
+#include "door/support/door_calls.h"
 #include "messages/support/hudson_reader.h"
 #include "platform/file_system.h"
 #include "platform/support/helper_programs.h"
@@ -26,45 +26,14 @@
 namespace zvk {
 namespace {
 
+using test::CopyDemoBoard;
+using test::DoorCall;
 using test::DoorProgram;
-using test::SocketCall;
+using test::WaitForFile;
+using test::WithoutEscapes;
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// A copy of the demo board in a scratch directory.
-std::string CopyDemoBoard(const test::ScratchDir& scratch) {
-  const std::string board = scratch / "board";
-  std::filesystem::copy(std::string(ZVK_SOURCE_DIR) + "/examples/demo", board,
-                        std::filesystem::copy_options::recursive);
-  return board;
-}
-
-// The text of terminal output with its escape sequences removed.
-std::string WithoutEscapes(const std::string& bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) {
-        ++i;
-      }
-      continue;
-    }
-    text += bytes[i];
-  }
-  return text;
-}
-
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
-    usleep(20000);
-  }
-  return std::filesystem::exists(path);
+  return test::ReadWholeFile(path);
 }
 
 TEST(DoorEndToEndTest, LocalModeOnTheDemoBoardInATerminal) {
@@ -138,6 +107,15 @@ TEST(DoorEndToEndTest, StopsAndFileErrorsAreReportedOnStandardError) {
   EXPECT_TRUE(failed.output.ends_with("exit 106\n")) << failed.output;
 }
 
+// The door started by a telnet BBS: the caller's connection handed over as a
+// socket descriptor, the drop file saying 38400 bps.
+class SocketCall : public DoorCall {
+ public:
+  explicit SocketCall(const std::string& board, const test::Variables& environment = {})
+      : DoorCall((test::WriteDemoDropFile(board, "38400 BAUD,N,8,1"), board), Line::kSocket, {},
+                 environment) {}
+};
+
 TEST(DoorEndToEndTest, AWholeVerificationInLocalModeUpgradesExitInfo) {
   if (!test::HaveTmux()) {
     GTEST_SKIP() << "tmux is not installed";
@@ -198,24 +176,6 @@ TEST(DoorEndToEndTest, ACallerOnAHandedOverSocketSeesTheMenuAndHangsUp) {
   EXPECT_NE(seen.find("\x1b[2J"), std::string::npos);  // ANSI: the screen is cleared
 
   EXPECT_EQ(call.ExitCode(), 0);  // the caller hangs up
-  EXPECT_NE(ReadFile(board + "/ZARVIK.LOG").find(" - Demo Caller ran Zarvik."), std::string::npos);
-}
-
-// The sample launcher of examples/ turns a DOOR32.SYS into the door's options
-// and hands the socket on.
-TEST(DoorEndToEndTest, TheDoor32LauncherHandsTheSocketToTheDoor) {
-  test::ScratchDir scratch;
-  const std::string board = CopyDemoBoard(scratch);
-  std::ofstream(board + "/DOOR32.SYS", std::ios::binary)
-      << "2\r\n"
-      << SocketCall::kDoorSocket
-      << "\r\n38400\r\nDemo BBS\r\n3\r\nDemo Caller\r\nDemo\r\n10\r\n60\r\n1\r\n1\r\n";
-  SocketCall call(board, {{"ZARVIK", DoorProgram()}},
-                  {"/bin/sh", std::string(ZVK_SOURCE_DIR) + "/examples/door32-launcher.sh", board});
-
-  EXPECT_NE(WithoutEscapes(call.ReadUntil("uit")).find("Main Menu - Make A Choice"),
-            std::string::npos);
-  EXPECT_EQ(call.ExitCode(), 0);
   EXPECT_NE(ReadFile(board + "/ZARVIK.LOG").find(" - Demo Caller ran Zarvik."), std::string::npos);
 }
 

@@ -262,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/B:2400", "/SOCKET:987"},
                     1,
                     "  FAIL  Line: socket descriptor 987"},
+        BrokenBoard{"NamedModem", [](auto&) {}, {"/B:2400", "/MODEM:/dev/null"}, 0,
+                    "  ok    Line: modem /dev/null (a character device); a modem stands behind it"},
         BrokenBoard{"DeviceThatDoesNotExist",
                     [](auto&) {},
                     {"/B:2400", "/DEVICE:/dev/nonesuch"},

@@ -620,6 +620,34 @@ TEST_F(VerificationFlowTest, NoCarrierAfterTheDialBackLeavesWithTheDialBackActio
   EXPECT_TRUE(rig_.Messages().empty());
 }
 
+TEST_F(VerificationFlowTest, WithoutAModemTheCallerIsLeftToTheSysOpAndNoCommandIsSent) {
+  rig_.SetLocalCalls({{"555-", ""}});
+  rig_.config.SetWarnNoAutoVerify(true);
+  rig_.harness.line.SetHasModem(false);
+  rig_.harness.CallerAnswers(std::string(VerificationRig::kWhichNumber), "1");
+  // A caller who answers as a modem would.
+  rig_.harness.CallerAnswers(kPressAKey, "OK\rCONNECT 38400\r");
+
+  EXPECT_EQ(rig_.RunVerification(), 0);
+
+  EXPECT_TRUE(Has(rig_.Shown(),
+                  " This line has no modem to call you back with, so Zarvik can't verify you\r\n"
+                  " by callback. The SysOp will have to manually upgrade your account.\r\n\r\n"
+                  " Press a key to return to the BBS ..."));
+  RefusedWithGoodbye();
+  EXPECT_FALSE(Has(rig_.harness.line.FromDoor(), "AT"));
+  EXPECT_FALSE(Has(rig_.harness.line.FromDoor(), "+++"));
+  EXPECT_EQ(rig_.LogEvents(),
+            (Events{kChose, " - No modem on the caller's line, caller not verified."}));
+  ExpectRecordUnchanged();
+  EXPECT_EQ(rig_.NumberLogText(), "");
+  const auto [subject, body] = OnlyNotice();
+  EXPECT_EQ(subject, "Manual Verification Required");
+  EXPECT_TRUE(Has(body,
+                  "However this user called on a line without a modem, so no callback\r\n"
+                  "could be made.\r\n"));
+}
+
 TEST_F(VerificationFlowTest, TheCallbackLoginFailureIsNotifiedWithTheLengthsOfTheTries) {
   rig_.SetLocalCalls({{"555-", ""}});
   rig_.config.SetActionFailedPassword(AccountAction::kMarkForDeletion);

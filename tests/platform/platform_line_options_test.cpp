@@ -15,6 +15,7 @@ struct OptionsCase {
   Kind kind;
   int socket;
   std::string device;
+  bool namedModem = false;
 };
 
 TEST(LineOptions, PicksTheLineTheCommandLineNames) {
@@ -34,6 +35,10 @@ TEST(LineOptions, PicksTheLineTheCommandLineNames) {
       {{"/SOCKET:4", "/STDIO"}, Kind::kStdio, -1, ""},
       {{"SOCKET:4", "/SOCKETS", "/HX:4", "/STDIOX"}, Kind::kStdio, -1, ""},
       {{"/L", "/N:2", "/D:/bbs/node2", "/H:9"}, Kind::kSocket, 9, ""},
+      {{"/MODEM:/dev/pts/7"}, Kind::kDevice, -1, "/dev/pts/7", true},
+      {{"-modem:/dev/ttyS1"}, Kind::kDevice, -1, "/dev/ttyS1", true},
+      {{"/MODEM:/dev/pts/7", "/DEVICE:/dev/ttyS0"}, Kind::kDevice, -1, "/dev/ttyS0", false},
+      {{"/MODEM:/dev/pts/7", "/STDIO"}, Kind::kStdio, -1, ""},
   };
   for (const OptionsCase& c : cases) {
     const LineOptions options = ParseLineOptions(c.arguments);
@@ -44,6 +49,7 @@ TEST(LineOptions, PicksTheLineTheCommandLineNames) {
     EXPECT_EQ(options.kind, c.kind) << shown;
     EXPECT_EQ(options.socket, c.socket) << shown;
     EXPECT_EQ(options.device, c.device) << shown;
+    EXPECT_EQ(options.namedModem, c.namedModem) << shown;
   }
 }
 

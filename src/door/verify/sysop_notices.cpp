@@ -153,6 +153,13 @@ SysOpNotice NoAutoVerifyNotice(Door& door) {
            "However this user is a LD caller, and LD auto validation is not enabled.", ""}};
 }
 
+SysOpNotice NoModemNotice(Door& door) {
+  return {NoticeKind::kNotice,
+          "Manual Verification Required",
+          {Attempted(door), "However this user called on a line without a modem, so no callback",
+           "could be made.", ""}};
+}
+
 SysOpNotice OutOfHoursNotice(Door& door) {
   return {NoticeKind::kNotice,
           "No Callback Hours Enabled",

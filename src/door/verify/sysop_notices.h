@@ -46,6 +46,8 @@ SysOpNotice PreviouslyCalledNotice(Door& door, std::string_view loggedNumber);
 SysOpNotice DuplicateNumberNotice(Door& door, std::string_view otherUser);
 // N5: a long-distance caller whom nobody may verify automatically.
 SysOpNotice NoAutoVerifyNotice(Door& door);
+// N5 for a caller on a line without a modem, who cannot be called back.
+SysOpNotice NoModemNotice(Door& door);
 // N6: a long-distance caller outside the call-back hours.
 SysOpNotice OutOfHoursNotice(Door& door);
 // N7: every password try failed after the call-back. A try is a secret: the

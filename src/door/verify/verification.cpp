@@ -248,6 +248,21 @@ void UpgradeEmsiCaller(Door& door) {
   UpgradeWithoutCallback(door, GridColumn::kLocalVerified, "");
 }
 
+// Only a modem may hear the dial-back's commands: on a socket, a pipe or a pty
+// the caller's own terminal would get them, and could answer OK and CONNECT
+// itself. Such a caller is left to the SysOp, as a long-distance caller is.
+void RefuseCallbackWithoutModem(Door& door) {
+  if (door.caller.linePort == 0 || door.io.console.Line().HasModem()) {
+    return;
+  }
+  Say(door, " This line has no modem to call you back with, so " + Program() + " can't verify you");
+  SayPlus(door, " by callback. The SysOp will have to manually upgrade your account.");
+  Ask(door, " Press a key to return to the BBS ...");
+  door.log.LogLine(" - No modem on the caller's line, caller not verified.");
+  NoticeIf(door, door.config.WarnNoAutoVerify(), NoModemNotice(door));
+  Refuse(door);
+}
+
 void FirstExplanation(Door& door) {
   const std::string& number = door.verification.chosenNumber;
   Say(door, " Phone number formats can vary a great deal according to the region in the");
@@ -342,6 +357,7 @@ void CallbackVerification(Door& door) {
   CheckUserFile(door);
   ClassifyNumber(door);
   UpgradeEmsiCaller(door);
+  RefuseCallbackWithoutModem(door);
 
   SayPlus(door, " We will be calling you back at:");
   SayPlus(door, " " + state.chosenNumber + ".");

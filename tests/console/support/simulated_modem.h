@@ -62,9 +62,12 @@ class SimulatedModemLine final : public platform::Line {
   void PurgeInput() override;
   void PurgeOutput() override;
   bool InputReady() override;
+  bool HasModem() const override { return hasModem_; }
 
   // --- The modem ---
   void SetDriverPresent(bool present) { driverPresent_ = present; }
+  // The line says no modem stands behind it (a socket or a pty line).
+  void SetHasModem(bool hasModem) { hasModem_ = hasModem; }
   // &D0: a DTR drop does not hang up.
   void SetIgnoresDtr(bool ignores) { ignoresDtr_ = ignores; }
   // S2 above 127: "+++" is plain data.
@@ -126,6 +129,7 @@ class SimulatedModemLine final : public platform::Line {
   platform::FakeClock& clock_;
   CallerTerminal caller_;
   bool driverPresent_ = true;
+  bool hasModem_ = true;
   bool ignoresDtr_ = false;
   bool escapeEnabled_ = true;
   bool silent_ = false;
