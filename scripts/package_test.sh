@@ -37,6 +37,6 @@ cp -r "$root/usr/share/zarvik/examples/demo" "$board"
 if [ -e "$build/ZVKCFG" ]; then
   [ -x "$root/usr/bin/ZVKCFG" ] || fail "ZVKCFG is built but not in the package"
   [ -e "$root/usr/share/man/man1/ZVKCFG.1" ] || fail "ZVKCFG.1 is not in the package"
-  "$root/usr/bin/ZVKCFG" --version >"$scratch/zvkcfg.txt" && grep -q "0.50" "$scratch/zvkcfg.txt" || fail "ZVKCFG --version"
+  timeout 10 "$root/usr/bin/ZVKCFG" --version </dev/null >"$scratch/zvkcfg.txt" && grep -q "0.50" "$scratch/zvkcfg.txt" || fail "ZVKCFG --version"
 fi
 echo "package test: $(basename "$deb") installs and runs"
