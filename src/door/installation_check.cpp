@@ -303,11 +303,11 @@ void CheckMessageBase(CheckState& state) {
       basePath.pop_back();
     }
     kind = "JAM base ";
-    listing = ListJamBase(state.files, basePath);
+    listing = ListJamBase(state.files, basePath, ListedParts::kHeadersOnly);
   } else {
     basePath = WithSeparator(basePath);
     kind = "Hudson base in ";
-    listing = ListHudsonBoard(state.files, basePath, board);
+    listing = ListHudsonBoard(state.files, basePath, board, ListedParts::kHeadersOnly);
   }
   const std::string host = Host(state, basePath);
   if (listing) {

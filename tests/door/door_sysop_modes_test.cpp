@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/support/helper_programs.h"
+#include "shared/config_record.h"
 
 namespace zvk {
 namespace {
@@ -164,6 +165,24 @@ TEST_F(SysOpModesTest, TheDemoBoardPassesAndNothingOnItChanges) {
        }) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   }
+}
+
+TEST_F(SysOpModesTest, AJamBaseIsOpenedForReadingAndItsMessagesCounted) {
+  const std::string board = CopyDemoBoard();
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetUseJamBase(true);
+  config.SetMsgBasePath(board + "/JAM/NEWUSER");
+  ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+  scratch.MakeDir("JAM");
+  testing::CreateEmptyJamBase(scratch.File("JAM/NEWUSER"));
+  Post(scratch.File("JAM/NEWUSER"), true);
+
+  const std::string report = Check({}, 0);
+  EXPECT_NE(report.find("  ok    Message base: JAM base " + board +
+                        "/JAM/NEWUSER opens for reading; 1 message on the welcome board 1\n"),
+            std::string::npos)
+      << report;
 }
 
 struct BrokenBoard {

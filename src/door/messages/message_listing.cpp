@@ -69,7 +69,8 @@ void ReadJamSubfields(std::span<const std::uint8_t> fields, ListedMessage& messa
   }
 }
 
-std::optional<ListedMessage> ReadJamMessage(const Bytes& headers, const Bytes& text,
+// text is nothing when the texts are not wanted.
+std::optional<ListedMessage> ReadJamMessage(const Bytes& headers, const Bytes* text,
                                             std::uint32_t offset,
                                             std::vector<std::string>& problems) {
   if (offset == jam::kNoHeader) {
@@ -91,11 +92,14 @@ std::optional<ListedMessage> ReadJamMessage(const Bytes& headers, const Bytes& t
   ReadJamSubfields(all.subspan(fieldsStart, fieldsLength), message);
   const std::size_t textOffset = fixed.U32(jam::FixedHeader::kTxtOffset);
   const std::size_t textLength = fixed.U32(jam::FixedHeader::kTxtLen);
-  if (textOffset > text.size() || text.size() - textOffset < textLength) {
+  if (text == nullptr) {
+    return message;
+  }
+  if (textOffset > text->size() || text->size() - textOffset < textLength) {
     problems.push_back("message " + std::to_string(message.number) +
                        ": text past the end of the .JDT file");
   } else {
-    message.text = Text(std::span<const std::uint8_t>(text).subspan(textOffset, textLength));
+    message.text = Text(std::span<const std::uint8_t>(*text).subspan(textOffset, textLength));
   }
   return message;
 }
@@ -122,13 +126,16 @@ std::optional<Bytes> ReadFileBytes(const platform::FileSystem& fileSystem, std::
 }
 
 std::optional<MessageListing> ListHudsonBoard(const platform::FileSystem& fileSystem,
-                                              const std::string& directory, int board) {
+                                              const std::string& directory, int board,
+                                              ListedParts parts) {
   const std::optional<Bytes> info = ReadFileBytes(fileSystem, directory + "MSGINFO.BBS");
   const std::optional<Bytes> headers = ReadFileBytes(fileSystem, directory + "MSGHDR.BBS");
   if (!info || !headers || info->size() < hudson::kInfoSize) {
     return std::nullopt;
   }
-  const Bytes text = ReadFileBytes(fileSystem, directory + "MSGTXT.BBS").value_or(Bytes{});
+  const bool withText = parts == ListedParts::kHeadersAndTexts;
+  const Bytes text =
+      withText ? ReadFileBytes(fileSystem, directory + "MSGTXT.BBS").value_or(Bytes{}) : Bytes{};
   MessageListing listing;
   listing.kind = "Hudson";
   listing.location = directory;
@@ -155,20 +162,22 @@ std::optional<MessageListing> ListHudsonBoard(const platform::FileSystem& fileSy
         .written = Field(image, H::kPostDate, H::kDateLength) + " " +
                    Field(image, H::kPostTime, H::kTimeLength),
         .deleted = (header.MsgAttr() & H::kDeleted) != 0,
-        .text = HudsonText(text, header, listing.problems),
+        .text = withText ? HudsonText(text, header, listing.problems) : std::string(),
     });
   }
   return listing;
 }
 
 std::optional<MessageListing> ListJamBase(const platform::FileSystem& fileSystem,
-                                          const std::string& basePath) {
+                                          const std::string& basePath, ListedParts parts) {
   const std::optional<Bytes> headers = ReadFileBytes(fileSystem, basePath + ".JHR");
   if (!headers || headers->size() < jam::kBaseHeaderSize ||
       Text(std::span<const std::uint8_t>(*headers).first(4)) != std::string("JAM\0", 4)) {
     return std::nullopt;
   }
-  const Bytes text = ReadFileBytes(fileSystem, basePath + ".JDT").value_or(Bytes{});
+  const std::optional<Bytes> text = parts == ListedParts::kHeadersAndTexts
+                                        ? ReadFileBytes(fileSystem, basePath + ".JDT")
+                                        : std::nullopt;
   const Bytes index = ReadFileBytes(fileSystem, basePath + ".JDX").value_or(Bytes{});
   MessageListing listing;
   listing.kind = "JAM";
@@ -177,7 +186,7 @@ std::optional<MessageListing> ListJamBase(const platform::FileSystem& fileSystem
   for (std::size_t at = 0; at + jam::kIndexSize <= index.size(); at += jam::kIndexSize) {
     const std::uint32_t offset = ConstByteView(std::span<const std::uint8_t>(index)).U32(at + 4);
     if (std::optional<ListedMessage> message =
-            ReadJamMessage(*headers, text, offset, listing.problems)) {
+            ReadJamMessage(*headers, text ? &*text : nullptr, offset, listing.problems)) {
       listing.messages.push_back(std::move(*message));
     }
   }

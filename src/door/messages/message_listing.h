@@ -32,15 +32,21 @@ struct MessageListing {
   std::vector<std::string> problems;  // damage found while reading
 };
 
+// Whether a listing reads the messages' texts (a JAM text file can be large;
+// counting messages needs only the headers).
+enum class ListedParts { kHeadersOnly, kHeadersAndTexts };
+
 // The Hudson base in directory (file names in any case). board 0 lists every
 // board. Returns nothing when MSGINFO.BBS or MSGHDR.BBS cannot be read.
 std::optional<MessageListing> ListHudsonBoard(const platform::FileSystem& fileSystem,
-                                              const std::string& directory, int board);
+                                              const std::string& directory, int board,
+                                              ListedParts parts = ListedParts::kHeadersAndTexts);
 
 // The JAM base at basePath (directory and base name, no extension). Returns
 // nothing when the .JHR file cannot be read or has no JAM signature.
 std::optional<MessageListing> ListJamBase(const platform::FileSystem& fileSystem,
-                                          const std::string& basePath);
+                                          const std::string& basePath,
+                                          ListedParts parts = ListedParts::kHeadersAndTexts);
 
 // The whole file at path; nothing when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const platform::FileSystem& fileSystem,
