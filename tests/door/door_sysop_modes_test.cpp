@@ -48,12 +48,17 @@ class SysOpModesTest : public ::testing::Test {
 
   // Runs the check as the BBS would start the door on the board: ZRVK names
   // the home directory, /D: the drop directory.
-  std::string Check(std::vector<std::string> extraOptions, int expectedExit) {
+  std::string Check(std::vector<std::string> extraOptions, int expectedExit,
+                    const std::vector<std::pair<std::string, std::string>>& variables = {}) {
     std::vector<std::string> arguments{"/D:" + scratch.Path()};
     arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
-    const platform::Environment environment({{"ZRVK", scratch.Path()}, {"PATH", "/usr/bin:/bin"}});
+    platform::Environment environment({{"ZRVK", scratch.Path()}, {"PATH", "/usr/bin:/bin"}});
+    for (const auto& [name, value] : variables) {
+      environment.Set(name, value);
+    }
     std::ostringstream out;
-    EXPECT_EQ(CheckInstallation(files, environment, arguments, "/nowhere/ZARVIK", out),
+    EXPECT_EQ(CheckInstallation(platform::FileSystem::FromEnvironment(environment), environment,
+                                arguments, "/nowhere/ZARVIK", out),
               expectedExit)
         << out.str();
     return out.str();
@@ -185,6 +190,18 @@ TEST_F(SysOpModesTest, AJamBaseIsOpenedForReadingAndItsMessagesCounted) {
       << report;
 }
 
+TEST_F(SysOpModesTest, DosPathsAreShownWithTheLinuxFileAndTheDriveMappingTheyGoThrough) {
+  const std::string board = CopyDemoBoard();
+  scratch.MakeDir("ra");  // found whatever the case of the configured name
+  EXPECT_NE(Check({}, 0, {{"ZVK_DRIVE_C", board}})
+                .find("  ok    BBS system directory: C:\\RA\\ is " + board + "/ra/; C: is " +
+                      board + " (ZVK_DRIVE_C)\n"),
+            std::string::npos);
+  EXPECT_NE(Check({}, 0).find("  ok    BBS system directory: C:\\RA\\ is /RA/ (not there); C: "
+                              "stands for / (ZVK_DRIVE_C is not set)\n"),
+            std::string::npos);
+}
+
 struct BrokenBoard {
   const char* what;
   std::function<void(const testing::ScratchDirectory&)> damage;
@@ -281,7 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/B:2400", "/SOCKET:987"},
                     1,
                     "  FAIL  Line: socket descriptor 987"},
-        BrokenBoard{"NamedModem", [](auto&) {}, {"/B:2400", "/MODEM:/dev/null"}, 0,
+        BrokenBoard{"NamedModem",
+                    [](auto&) {},
+                    {"/B:2400", "/MODEM:/dev/null"},
+                    0,
                     "  ok    Line: modem /dev/null (a character device); a modem stands behind it"},
         BrokenBoard{"DeviceThatDoesNotExist",
                     [](auto&) {},
