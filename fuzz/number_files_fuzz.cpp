@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/verify/dos_text_lines.h"
 #include "door/verify/number_checks.h"
+#include "shared/dos_text_lines.h"
 
 namespace {
 

@@ -112,6 +112,12 @@ void TextWindows::WinDrawBox(int top, int left, int height, int width, std::uint
   screen_.GotoXY(1, 1);
 }
 
+void TextWindows::WinDrawShadowedBox(int top, int left, int height, int width,
+                                     std::uint8_t frameAttribute, std::uint8_t fillAttribute) {
+  WinColorRect(top + 1, left + 2, height, width, WinMakeAttr(kDarkGray, kBlack));
+  WinDrawBox(top, left, height, width, frameAttribute, fillAttribute, true);
+}
+
 void TextWindows::PaintPickLine(int row, int barColumn, int barWidth, std::uint8_t attribute) {
   WinColorRect(row, barColumn, 1, barWidth, attribute);
 }

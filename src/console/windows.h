@@ -78,6 +78,11 @@ class TextWindows {
   // cursor ends at the window's top-left corner.
   void WinDrawBox(int top, int left, int height, int width, std::uint8_t frameAttribute,
                   std::uint8_t fillAttribute, bool fill);
+  // The same box, filled, over its shadow: the cells one row down and two
+  // columns right are first recoloured dark gray on black, so only the strip
+  // right of and below the box stays dark.
+  void WinDrawShadowedBox(int top, int left, int height, int width, std::uint8_t frameAttribute,
+                          std::uint8_t fillAttribute);
   // Items written at (textColumn, firstRow + i - 1); a bar barWidth cells wide
   // from barColumn marks the current item. Up and Down move it (wrapping), Enter
   // or Space choose. Returns the chosen index 1..items.size(), or 0 on Esc.

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,9 @@
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/line_options.h"
+#include "platform/local_terminal.h"
 #include "platform/program_end.h"
 #include "platform/screen.h"
-#include "platform/terminal_renderer.h"
 #include "shared/io_error.h"
 #include "shared/text_helpers.h"
 
@@ -44,45 +43,6 @@ bool LocalModeRequested(const std::vector<std::string>& arguments) {
          (arguments[0][0] == '/' || arguments[0][0] == '-') &&
          (arguments[0][1] == 'L' || arguments[0][1] == 'l');
 }
-
-// The SysOp's terminal: the local screen drawn on standard output and the
-// local keyboard read from standard input, when they are terminals that do
-// not carry the caller.
-class LocalTerminal {
- public:
-  LocalTerminal(platform::Screen& screen, bool available)
-      : screen_(screen),
-        inputFd_(available && ::isatty(0) ? 0 : -1),
-        outputFd_(available && ::isatty(1) ? 1 : -1) {}
-
-  int InputFd() const { return inputFd_; }
-
-  void Take() {
-    if (inputFd_ >= 0) {
-      raw_.emplace(inputFd_);
-    }
-    if (outputFd_ >= 0) {
-      renderer_.emplace(screen_, outputFd_);
-      renderer_->Enter();
-    }
-  }
-  void Release() {
-    renderer_.reset();
-    raw_.reset();
-  }
-  void Refresh() {
-    if (renderer_) {
-      renderer_->Refresh();
-    }
-  }
-
- private:
-  platform::Screen& screen_;
-  int inputFd_;
-  int outputFd_;
-  std::optional<platform::TerminalRawMode> raw_;
-  std::optional<platform::TerminalRenderer> renderer_;
-};
 
 void PrintStartupLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
@@ -108,7 +68,7 @@ int main(int argc, char** argv) {
   const bool callerOnStdio =
       lineOptions.kind == platform::LineOptions::Kind::kStdio && !LocalModeRequested(arguments);
   platform::Screen screen;
-  LocalTerminal terminal(screen, !callerOnStdio);
+  platform::LocalTerminal terminal(screen, !callerOnStdio);
   platform::Keyboard keyboard(*clock, terminal.InputFd());
   CallerLine line;
   console::Console console(line, screen, keyboard, *clock);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 namespace zvk::platform {
@@ -282,6 +283,27 @@ DosError FileSystem::Rename(std::string_view from, std::string_view to) const {
   return dos::kOk;
 }
 
+DosError FileSystem::Replace(std::string_view from, std::string_view to) const {
+  const std::string source = HostPath(from);
+  const std::string target = HostPath(to);
+  struct stat old {};
+  mode_t mode = 0;
+  if (stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (chmod(source.c_str(), mode) != 0) {
+    return DosErrorForPath(errno, source);
+  }
+  if (rename(source.c_str(), target.c_str()) != 0) {
+    return DosErrorForPath(errno, target);
+  }
+  return dos::kOk;
+}
+
 std::vector<DirEntry> FileSystem::Search(std::string_view pattern, unsigned attributes) const {
   const auto [directory, namePattern] = SplitPattern(pattern);
   std::vector<DirEntry> found;
@@ -327,6 +349,14 @@ DosError FileSystem::CreateUnique(std::string_view directory, std::string& name,
   }
   name += path.substr(path.size() - 8);
   return dos::kOk;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    return {};
+  }
+  return std::string(buffer.data());
 }
 
 }  // namespace zvk::platform

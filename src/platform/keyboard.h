@@ -56,6 +56,8 @@ class TerminalRawMode {
   TerminalRawMode(const TerminalRawMode&) = delete;
   TerminalRawMode& operator=(const TerminalRawMode&) = delete;
   bool Active() const { return active_; }
+  // The settings found, to put back (valid when Active).
+  const termios& Saved() const { return saved_; }
 
  private:
   int fd_;

@@ -17,13 +17,14 @@ constexpr std::string_view kEnter =
     "\x1b[?25l"    // cursor hidden while drawing
     "\x1b[?7l"     // no auto-wrap: the last column never moves to the next row
     "\x1b[0m\x1b[H\x1b[2J";
+// The way back to the normal screen. The terminal's palette is never changed
+// (changed palette entries are drawn as direct colours), so none is reset.
 constexpr std::string_view kLeave =
     "\x1b[0m"
     "\x1b[0 q"  // the terminal's own cursor style
     "\x1b[?7h"
     "\x1b[?25h"
     "\x1b[?1049l";
-constexpr std::string_view kResetPalette = "\x1b]104\x1b\\";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 
@@ -45,10 +46,9 @@ void AppendNumber(std::string& out, int value) {
   out += std::to_string(value);
 }
 
-void AppendHex2(std::string& out, int value) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  out += kDigits[(value >> 4) & 15];
-  out += kDigits[value & 15];
+// A 6-bit DAC component as an 8-bit one.
+int Component8(std::uint8_t component) {
+  return component * 255 / 63;
 }
 
 bool SameDevice(int a, int b) {
@@ -97,12 +97,11 @@ void TerminalRenderer::Leave() {
     return;
   }
   entered_ = false;
-  std::string out(kLeave);
-  if (std::find(paletteSent_.begin(), paletteSent_.end(), true) != paletteSent_.end()) {
-    out.insert(0, kResetPalette);
-    paletteSent_.fill(false);
-  }
-  WriteAll(out);
+  WriteAll(std::string(kLeave));
+}
+
+std::string_view TerminalRenderer::FullLeaveSequence() {
+  return kLeave;
 }
 
 void TerminalRenderer::Refresh() {
@@ -124,7 +123,7 @@ std::string TerminalRenderer::TakeUpdate() {
   terminalAttribute_ = -1;
   terminalColumn_ = -1;
   terminalRow_ = -1;
-  AppendPalette(out);
+  NotePaletteChanges();
   AppendCells(out);
   if (screen_.BellCount() != shownBells_) {
     shownBells_ = screen_.BellCount();
@@ -140,34 +139,17 @@ std::string TerminalRenderer::TakeUpdate() {
   return out;
 }
 
-void TerminalRenderer::AppendPalette(std::string& out) {
+void TerminalRenderer::NotePaletteChanges() {
   for (int i = 0; i < kPaletteSize; ++i) {
     const Rgb colour = screen_.Palette(i);
-    if (!fullRedraw_ && colour == shownPalette_[i]) {
-      continue;
-    }
+    paletteChanged_[i] = colour != shownPalette_[i];
     shownPalette_[i] = colour;
-    if (colour == DefaultPaletteEntry(i)) {
-      // Back to the terminal's own colour rather than the VGA's exact value.
-      if (paletteSent_[i]) {
-        out += "\x1b]104;";
-        AppendNumber(out, AnsiColour(i));
-        out += "\x1b\\";
-        paletteSent_[i] = false;
-      }
-      continue;
-    }
-    paletteSent_[i] = true;
-    out += "\x1b]4;";
-    AppendNumber(out, AnsiColour(i));
-    out += ";rgb:";
-    AppendHex2(out, colour.red * 255 / 63);
-    out += '/';
-    AppendHex2(out, colour.green * 255 / 63);
-    out += '/';
-    AppendHex2(out, colour.blue * 255 / 63);
-    out += "\x1b\\";
   }
+}
+
+bool TerminalRenderer::UsesChangedColour(std::uint8_t attribute) const {
+  const int background = screen_.BlinkMode() ? (attribute >> 4) & 7 : attribute >> 4;
+  return paletteChanged_[attribute & 0x0F] || paletteChanged_[background];
 }
 
 void TerminalRenderer::AppendCells(std::string& out) {
@@ -175,7 +157,7 @@ void TerminalRenderer::AppendCells(std::string& out) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell cell = screen_.CellAt(column, row);
       Cell& shown = shownCells_[(row - 1) * kScreenColumns + (column - 1)];
-      if (!fullRedraw_ && cell == shown) {
+      if (!fullRedraw_ && cell == shown && !UsesChangedColour(cell.attribute)) {
         continue;
       }
       shown = cell;
@@ -196,20 +178,36 @@ void TerminalRenderer::AppendCells(std::string& out) {
   }
 }
 
+// A palette entry the program changed (the utility's pulsing entry 5) is drawn
+// as a direct colour, so the terminal's own palette is never touched; the
+// others keep the terminal's colours.
+void TerminalRenderer::AppendColour(std::string& out, int pcColour, bool isBackground) {
+  const Rgb colour = screen_.Palette(pcColour);
+  if (colour != DefaultPaletteEntry(pcColour)) {
+    out += isBackground ? "48;2;" : "38;2;";
+    AppendNumber(out, Component8(colour.red));
+    out += ';';
+    AppendNumber(out, Component8(colour.green));
+    out += ';';
+    AppendNumber(out, Component8(colour.blue));
+    return;
+  }
+  const int base = isBackground ? 40 : 30;
+  AppendNumber(out, (pcColour < 8 ? base : base + 60) + (AnsiColour(pcColour) & 7));
+}
+
 void TerminalRenderer::AppendAttribute(std::string& out, std::uint8_t attribute) {
   terminalAttribute_ = attribute;
-  const int foreground = attribute & 0x0F;
   out += "\x1b[0;";
-  AppendNumber(out, (foreground < 8 ? 30 : 90) + (AnsiColour(foreground) & 7));
+  AppendColour(out, attribute & 0x0F, false);
   out += ';';
   if (screen_.BlinkMode()) {
-    AppendNumber(out, 40 + AnsiColour((attribute >> 4) & 7));
+    AppendColour(out, (attribute >> 4) & 7, true);
     if ((attribute & 0x80) != 0) {
       out += ";5";
     }
   } else {
-    const int background = attribute >> 4;
-    AppendNumber(out, (background < 8 ? 40 : 100) + (AnsiColour(background) & 7));
+    AppendColour(out, attribute >> 4, true);
   }
   out += 'm';
 }

@@ -1,5 +1,6 @@
 // Shows the local screen model on the SysOp's terminal: CP437 glyphs as UTF-8,
-// the 16 PC colours as SGR colours, the cursor and its visibility. Only cells
+// the 16 PC colours as SGR colours (a palette entry the program changed as a
+// direct 24-bit colour), the cursor and its visibility. Only cells
 // that differ from what the terminal last showed are sent, in one write per
 // refresh. Program bytes never reach the terminal raw: every cell goes out as
 // its printable glyph, so nothing a caller types can drive the SysOp's terminal.
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 
@@ -31,6 +33,9 @@ class TerminalRenderer {
   void Enter();
   // Back to the normal screen with default colours, palette and cursor.
   void Leave();
+  // Everything Leave may send, as one constant text: for putting a terminal
+  // back from a signal handler, where nothing may be built.
+  static std::string_view FullLeaveSequence();
   bool Entered() const { return entered_; }
 
   // Sends what changed since the last refresh (nothing when nothing did).
@@ -44,7 +49,9 @@ class TerminalRenderer {
  private:
   struct Shown;
   void AppendCells(std::string& out);
-  void AppendPalette(std::string& out);
+  void NotePaletteChanges();
+  bool UsesChangedColour(std::uint8_t attribute) const;
+  void AppendColour(std::string& out, int pcColour, bool isBackground);
   void AppendCursor(std::string& out);
   void AppendAttribute(std::string& out, std::uint8_t attribute);
   void WriteAll(const std::string& bytes);
@@ -58,7 +65,7 @@ class TerminalRenderer {
   std::array<Cell, kScreenColumns * kScreenRows> shownCells_{};
   std::array<Rgb, kPaletteSize> shownPalette_{};
   bool shownBlinkMode_ = true;
-  std::array<bool, kPaletteSize> paletteSent_{};  // entries the terminal holds changed
+  std::array<bool, kPaletteSize> paletteChanged_{};  // since the last update
   int shownCursorColumn_ = 0;
   int shownCursorRow_ = 0;
   bool shownCursorVisible_ = false;

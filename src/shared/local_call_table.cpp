@@ -71,6 +71,13 @@ void LocalCallTable::Append(const LocalCallEntry& entry) {
   Update(Count(), entry);
 }
 
+void LocalCallTable::Commit() {
+  const platform::DosError result = file_.Commit();
+  if (result != platform::dos::kOk) {
+    Fail(result, runtime_error::kDiskWriteError, "cannot commit");
+  }
+}
+
 void LocalCallTable::Fail(platform::DosError error, int otherwise, const char* what) const {
   ThrowIoError(name_, error, otherwise, what);
 }

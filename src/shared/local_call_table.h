@@ -50,6 +50,8 @@ class LocalCallTable {
   void Update(std::uint64_t index, const LocalCallEntry& entry);
   // Writes a record after the last whole one.
   void Append(const LocalCallEntry& entry);
+  // Forces what was written to the disk.
+  void Commit();
   void Close() { file_.Close(); }
 
   const std::string& Name() const { return name_; }

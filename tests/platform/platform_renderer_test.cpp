@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,15 @@ class VirtualTerminal {
     return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
   }
   int ForegroundAt(int column, int row) const { return Index(CellAt(column, row).fg); }
+  // A cell's direct colour; {-1, -1, -1} for an indexed one.
+  std::array<int, 3> RgbAt(int column, int row, bool background) const {
+    const VTermScreenCell cell = CellAt(column, row);
+    const VTermColor& colour = background ? cell.bg : cell.fg;
+    if (!VTERM_COLOR_IS_RGB(&colour)) {
+      return {-1, -1, -1};
+    }
+    return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  }
   int BackgroundAt(int column, int row) const { return Index(CellAt(column, row).bg); }
   bool BlinkAt(int column, int row) const { return CellAt(column, row).attrs.blink != 0; }
 
@@ -230,18 +240,33 @@ TEST_F(RendererTest, BellRingsOncePerRefresh) {
   EXPECT_EQ(terminal_.CharAt(1, 1), U' ');
 }
 
-TEST_F(RendererTest, PaletteChangesGoOutAsOsc4AndAreUndone) {
+// A changed palette entry (the utility's pulse) redraws the cells that use it
+// in a direct colour; the terminal's own palette is never changed.
+TEST_F(RendererTest, PaletteChangesRedrawTheirCellsInDirectColour) {
+  screen_.SetBlinkMode(false);
+  screen_.SetTextAttribute(0x5F);  // white on magenta
+  screen_.Write("M");
+  screen_.SetTextAttribute(0x15);  // magenta on blue
+  screen_.Write("m");
+  screen_.SetTextAttribute(0x07);
+  screen_.Write("x");
   renderer_->Enter();
   Show();
+  EXPECT_EQ(terminal_.BackgroundAt(1, 1), 5);
+
   screen_.SetPalette(5, {60, 0, 20});
-  const std::string changed = Show();
-  EXPECT_NE(changed.find("\x1b]4;5;rgb:f2/00/50\x1b\\"), std::string::npos);
-  screen_.SetPalette(1, {0, 0, 63});  // PC blue is the terminal's colour 4
-  EXPECT_NE(Show().find("\x1b]4;4;rgb:00/00/ff\x1b\\"), std::string::npos);
-  screen_.SetPalette(1, DefaultPaletteEntry(1));
-  EXPECT_NE(Show().find("\x1b]104;4\x1b\\"), std::string::npos);
+  const std::string pulsed = Show();
+  EXPECT_EQ(terminal_.RgbAt(1, 1, true), (std::array<int, 3>{242, 0, 80}));
+  EXPECT_EQ(terminal_.RgbAt(2, 1, false), (std::array<int, 3>{242, 0, 80}));
+  EXPECT_EQ(pulsed.find("x"), std::string::npos);  // cells without colour 5 stay
+  EXPECT_EQ(pulsed.find("\x1b]"), std::string::npos);
+
+  screen_.SetPalette(5, DefaultPaletteEntry(5));
+  Show();
+  EXPECT_EQ(terminal_.BackgroundAt(1, 1), 5);
+  EXPECT_EQ(terminal_.ForegroundAt(2, 1), 5);
   renderer_->Leave();
-  EXPECT_NE(Written().find("\x1b]104\x1b\\"), std::string::npos);
+  EXPECT_EQ(Written().find("\x1b]"), std::string::npos);
 }
 
 TEST_F(RendererTest, EnterAndLeaveRestoreTheTerminal) {
@@ -257,7 +282,6 @@ TEST_F(RendererTest, EnterAndLeaveRestoreTheTerminal) {
   EXPECT_NE(left.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(left.find("\x1b[?7h"), std::string::npos);
   EXPECT_NE(left.rfind("\x1b[?1049l"), std::string::npos);
-  EXPECT_EQ(left.find("\x1b]104"), std::string::npos);  // the palette was never changed
   renderer_->Leave();
   EXPECT_EQ(Written(), "");
 

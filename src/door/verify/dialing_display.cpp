@@ -51,9 +51,8 @@ std::uint8_t Shadow() {
 // A box with its shadow under it, filled with the text colour on background.
 void ShadowedBox(console::TextWindows& windows, int top, int left, int height, int width,
                  int background, int text) {
-  windows.WinColorRect(top + 1, left + 2, height, width, Shadow());
-  windows.WinDrawBox(top, left, height, width, FrameOn(background), WinMakeAttr(text, background),
-                     true);
+  windows.WinDrawShadowedBox(top, left, height, width, FrameOn(background),
+                             WinMakeAttr(text, background));
 }
 
 // The text where CenterText places it on an 80-column row (after 40 - length

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "door/user_record.h"
-#include "door/verify/dos_text_lines.h"
 #include "platform/file.h"
+#include "shared/dos_text_lines.h"
 #include "shared/io_error.h"
 #include "shared/text_helpers.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "door/verify/dos_text_lines.h"
 #include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"
+#include "shared/dos_text_lines.h"
 #include "shared/io_error.h"
 
 namespace zvk {

@@ -1,4 +1,4 @@
-#include "door/verify/dos_text_lines.h"
+#include "shared/dos_text_lines.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,615 @@
+#include "config/menu_catalogue.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/editors.h"
+#include "config/field_editors.h"
+#include "config/menu_system.h"
+#include "config/title_screen.h"
+#include "config/utility_lifecycle.h"
+
+namespace zvk::config {
+
+using console::kBlack;
+using console::kCyan;
+using console::kLightCyan;
+using console::kWhite;
+using console::WinMakeAttr;
+
+namespace {
+
+struct Box {
+  int top;
+  int bottom;
+  int left;
+  int right;
+};
+
+// After an item's action the pull-down is shown again over what the action
+// left, or the whole screen is rebuilt first.
+enum class AfterAction { kShowAgain, kRebuild };
+
+// A list item whose text is a fixed label followed by the field's value, and
+// what Enter does to the field.
+struct ValueItem {
+  std::string_view label;
+  std::string_view help;
+  std::function<std::string(const ConfigRecord&)> value;
+  std::function<void(ConfigRecord&)> change;
+};
+
+ValueItem Toggle(std::string_view label, std::string_view help, bool (ConfigRecord::*get)() const,
+                 void (ConfigRecord::*set)(bool)) {
+  return {label, help,
+          [get](const ConfigRecord& record) { return std::string(YesNo((record.*get)())); },
+          [get, set](ConfigRecord& record) { (record.*set)(!(record.*get)()); }};
+}
+
+std::string_view ActionText(AccountAction action) {
+  switch (action) {
+    case AccountAction::kMarkForDeletion:
+      return "Set For Deletion.";
+    case AccountAction::kLockOut:
+      return "Lockout Account.";
+    default:
+      return "It's OK, Do Nothing.";
+  }
+}
+
+ValueItem Action(std::string_view label, std::string_view help,
+                 AccountAction (ConfigRecord::*get)() const,
+                 void (ConfigRecord::*set)(AccountAction)) {
+  return {label, help,
+          [get](const ConfigRecord& record) { return std::string(ActionText((record.*get)())); },
+          [get, set](ConfigRecord& record) {
+            const int next = (static_cast<int>((record.*get)()) + 1) % 3;
+            (record.*set)(static_cast<AccountAction>(next));
+          }};
+}
+
+std::vector<MenuItem> ValueMenuItems(const ConfigSession& session,
+                                     std::span<const ValueItem> items) {
+  std::vector<MenuItem> menu;
+  for (const ValueItem& item : items) {
+    menu.push_back({std::string(item.label) + item.value(session.record), std::string(item.help)});
+  }
+  return menu;
+}
+
+void DrawBox(ConfigSession& session, const Box& box) {
+  DrawMenuBox(session, box.top, box.bottom, box.left, box.right);
+}
+
+// A nested list of value items: Enter changes the chosen one and shows the
+// list again on it; Esc leaves.
+void RunValueList(ConfigSession& session, const Box& box, const ListPlace& place,
+                  std::span<const ValueItem> items) {
+  int current = 1;
+  while (true) {
+    DrawBox(session, box);
+    const std::vector<MenuItem> menu = ValueMenuItems(session, items);
+    if (MenuPullDown(session, current, menu, place, true) == 0) {
+      return;
+    }
+    items[static_cast<std::size_t>(current - 1)].change(session.record);
+  }
+}
+
+// The field editor's colours: White text over LightCyan fill on Cyan.
+void PrepareEdit(ConfigSession& session, std::string_view prompt, int column, int row) {
+  HelpLine(session, prompt);
+  session.screen.SetCursorPosition(column, row);
+  session.screen.SetTextAttribute(WinMakeAttr(kWhite, kCyan));
+}
+
+void FinishEdit(ConfigSession& session) {
+  session.screen.SetTextAttribute(WinMakeAttr(kWhite, kBlack));
+  session.windows.WinHideCursor();
+}
+
+// --- Text fields: the System windows and the modem strings ---
+
+struct TextField {
+  std::string_view label;
+  std::string_view help;
+  std::string_view prompt;
+  std::string (ConfigRecord::*get)() const;
+  void (ConfigRecord::*set)(std::string_view);
+  std::string (*afterEdit)(std::string_view) = nullptr;
+};
+
+// Edits field at (column, row) with at most width characters; an edit ended
+// with Enter is stored, after its clean-up.
+void EditTextField(ConfigSession& session, const TextField& field, int column, int row, int width) {
+  PrepareEdit(session, field.prompt, column, row);
+  std::string text = (session.record.*field.get)();
+  if (EditLine(session, text, kShadeFill, width, kWhite, kLightCyan)) {
+    (session.record.*field.set)(field.afterEdit ? field.afterEdit(text) : text);
+  }
+  FinishEdit(session);
+}
+
+// A System editor window: every value shown in its field, a nested list of
+// the labels, the chosen value edited in place.
+void RunFieldWindow(ConfigSession& session, const Box& box, const ListPlace& place, int valueColumn,
+                    int width, std::span<const TextField> fields) {
+  int current = 1;
+  while (true) {
+    DrawBox(session, box);
+    std::vector<MenuItem> menu;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      menu.push_back({std::string(fields[i].label), std::string(fields[i].help)});
+      ShowFieldValue(session, (session.record.*fields[i].get)(), valueColumn,
+                     place.firstRow + static_cast<int>(i), width);
+    }
+    if (MenuPullDown(session, current, menu, place, true) == 0) {
+      return;
+    }
+    EditTextField(session, fields[static_cast<std::size_t>(current - 1)], valueColumn,
+                  place.firstRow + current - 1, width);
+  }
+}
+
+void WriteRowLabels(ConfigSession& session, int column, int firstRow,
+                    std::span<const std::string_view> labels) {
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    session.windows.WinWriteAt(firstRow + static_cast<int>(i), column,
+                               WinMakeAttr(kLightCyan, kBlack), labels[i]);
+  }
+}
+
+std::string PathWithSeparator(std::string_view text) {
+  return NormalisedPath(WithTrailingSeparator(text));
+}
+
+std::string LogFileAfterEdit(std::string_view text) {
+  return NormalisedPath(text.empty() ? std::string(kProductName) + ".LOG" : std::string(text));
+}
+
+// --- System ---
+
+void RunSiteInformation(ConfigSession& session) {
+  static const TextField kFields[] = {
+      {"BBS Name", "The name of this bulletin board system",
+       "Enter the name of your Bulletin Board System", &ConfigRecord::BbsName,
+       &ConfigRecord::SetBbsName},
+      {"SysOp Real Name", "The name of the System Operator", "Enter the SysOp's full name",
+       &ConfigRecord::SysOpName, &ConfigRecord::SetSysOpName},
+      {"Message Name", "The name of the welcome message sender", "Enter the message sender name",
+       &ConfigRecord::MessageSenderName, &ConfigRecord::SetMessageSenderName},
+      {"Location", "Name of town, province/state/country where BBS is located",
+       "Enter the BBS location", &ConfigRecord::BbsLocation, &ConfigRecord::SetBbsLocation},
+  };
+  RunFieldWindow(session, {9, 14, 6, 75}, {8, 10, 8, 15}, 24, 50, kFields);
+}
+
+void RunSystemPaths(ConfigSession& session) {
+  static const TextField kFields[] = {
+      {"BBS System", "Full path (& filename) to your BBS system files",
+       "Enter full PATH to your RemoteAccess system files", &ConfigRecord::BbsSystemPath,
+       &ConfigRecord::SetBbsSystemPath, PathWithSeparator},
+      {"Msgbase", "Path and filename of your message base",
+       "Enter full PATH to the HMB *or* full PATH and FILENAME to JAMBase",
+       &ConfigRecord::MsgBasePath, &ConfigRecord::SetMsgBasePath, NormalisedPath},
+      {"User File", "Path and filename of your BBS user file",
+       "Enter full PATH to your BBS user file", &ConfigRecord::UserFilePath,
+       &ConfigRecord::SetUserFilePath, PathWithSeparator},
+      {"Log File", "Path and filename to your log file", "Enter path and filename of your BBS log",
+       &ConfigRecord::LogFileName, &ConfigRecord::SetLogFileName, LogFileAfterEdit},
+      {"Editor", "Path and filename of your external message editor [+]",
+       "Enter path and filename of your external editor (Such as Korvent!) [+]",
+       &ConfigRecord::EditorCommand, &ConfigRecord::SetEditorCommand, NormalisedPath},
+  };
+  RunFieldWindow(session, {9, 15, 1, 80}, {3, 10, 3, 11}, 15, 64, kFields);
+}
+
+void RunDefinableScreens(ConfigSession& session) {
+  static const TextField kFields[] = {
+      {"Page Header", "Full path and filename (without extension) to page header ANSi [+]",
+       "Enter full path and filename (without extension) to \"Page Header\" ANSi [+]",
+       &ConfigRecord::PageHeaderScreen, &ConfigRecord::SetPageHeaderScreen, NormalisedPath},
+      {"Tutor #1", "Full path and filename (without extension) to tutor screen #1 [+]",
+       "Enter full path and filename (without extension) to your \"Tutor 1\" ANSi [+]",
+       &ConfigRecord::Tutor1Screen, &ConfigRecord::SetTutor1Screen, NormalisedPath},
+      {"Tutor #2", "Full path and filename (without extension) to tutor screen #2 [+]",
+       "Enter full path and filename (without extension) to your \"Tutor 2\" ANSi [+]",
+       &ConfigRecord::Tutor2Screen, &ConfigRecord::SetTutor2Screen, NormalisedPath},
+      {"Callback #1", "Full path and filename (without extension) to callback screen #1 [+]",
+       "Enter full path and filename (without extension) to your \"Callback 1\" ANSi [+]",
+       &ConfigRecord::Callback1Screen, &ConfigRecord::SetCallback1Screen, NormalisedPath},
+      {"Callback #2", "Full path and filename (without extension) to callback screen #2 [+]",
+       "Enter full path and filename (without extension) to your \"Callback 2\" ANSi [+]",
+       &ConfigRecord::Callback2Screen, &ConfigRecord::SetCallback2Screen, NormalisedPath},
+      {"User Stats", "Full path and filename (without extension) to user statistics screen [+]",
+       "Enter full path and filename (without extension) to your \"User Stats\" ANSi [+]",
+       &ConfigRecord::UserStatsScreen, &ConfigRecord::SetUserStatsScreen, NormalisedPath},
+  };
+  RunFieldWindow(session, {9, 16, 1, 80}, {3, 10, 3, 13}, 17, 62, kFields);
+}
+
+AfterAction SystemAction(ConfigSession& session, int item) {
+  switch (item) {
+    case 1:
+      SaveRecord(session);
+      ExitScreen(session);
+    case 2:
+      ExitScreen(session);
+    case 3:
+      RunSiteInformation(session);
+      return AfterAction::kRebuild;
+    case 4:
+      RunSystemPaths(session);
+      return AfterAction::kRebuild;
+    case 5:
+      RunDefinableScreens(session);
+      return AfterAction::kRebuild;
+    default:
+      ShowProgramInformation(session);
+      return AfterAction::kRebuild;
+  }
+}
+
+// --- Manager ---
+
+void RunSysOpMessages(ConfigSession& session) {
+  static const ValueItem kItems[] = {
+      Toggle("Duplicate Number  ",
+             "Should Zarvik warn the SysOp if the user has entered someone elses number?",
+             &ConfigRecord::WarnDuplicateNumber, &ConfigRecord::SetWarnDuplicateNumber),
+      Toggle("Previously Called ",
+             "Should Zarvik warn the SysOp if the user's number has been called previously?",
+             &ConfigRecord::WarnPreviouslyCalled, &ConfigRecord::SetWarnPreviouslyCalled),
+      Toggle("Wrong Format      ",
+             "Should Zarvik warn the SysOp if the number is not in North American format?",
+             &ConfigRecord::WarnWrongFormat, &ConfigRecord::SetWarnWrongFormat),
+      Toggle("Bad Number        ",
+             "Should Zarvik warn the SysOp if the number is found in PHONENUM.CTL?",
+             &ConfigRecord::WarnBadNumber, &ConfigRecord::SetWarnBadNumber),
+      Toggle("Failed Password   ",
+             "Should Zarvik warn the SysOp if the user fails their password after callback?",
+             &ConfigRecord::WarnFailedPassword, &ConfigRecord::SetWarnFailedPassword),
+      Toggle("Out Of Hours      ",
+             "Should Zarvik inform the SysOp if an LD user attempts callback out of hours?",
+             &ConfigRecord::WarnOutOfHours, &ConfigRecord::SetWarnOutOfHours),
+      Toggle("No Auto Verify    ",
+             "Should Zarvik inform the SysOp of a user who requires manual verification?",
+             &ConfigRecord::WarnNoAutoVerify, &ConfigRecord::SetWarnNoAutoVerify),
+  };
+  RunValueList(session, {6, 14, 24, 48}, {26, 7, 26, 21}, kItems);
+}
+
+void RunActionToggles(ConfigSession& session) {
+  static const ValueItem kItems[] = {
+      Action(
+          "Duplicate Number  : ", "How should Zarvik react if user entered someone elses number?",
+          &ConfigRecord::ActionDuplicateNumber, &ConfigRecord::SetActionDuplicateNumber),
+      Action("Previously Called : ",
+             "How should Zarvik react if this number has been previously called?",
+             &ConfigRecord::ActionPreviouslyCalled, &ConfigRecord::SetActionPreviouslyCalled),
+      Action(
+          "Bad Number        : ", "How should Zarvik react if the number is found in PHONENUM.CTL?",
+          &ConfigRecord::ActionBadNumber, &ConfigRecord::SetActionBadNumber),
+      Action("Failed Password   : ",
+             "How should Zarvik react if the user fails their password after callback?",
+             &ConfigRecord::ActionFailedPassword, &ConfigRecord::SetActionFailedPassword),
+      Action(
+          "Dial-back Failed  : ", "How should Zarvik react if connection cannot be re-established?",
+          &ConfigRecord::ActionDialbackFailed, &ConfigRecord::SetActionDialbackFailed),
+  };
+  RunValueList(session, {7, 13, 18, 61}, {20, 8, 20, 40}, kItems);
+}
+
+AfterAction ManagerAction(ConfigSession& session, int item) {
+  switch (item) {
+    case 1:
+      RunLocalCallManager(session);
+      break;
+    case 2:
+      RunLocalPrefixImport(session);
+      break;
+    case 3:
+      RunCallbackHoursEditor(session);
+      break;
+    case 4:
+      RunSysOpMessages(session);
+      break;
+    default:
+      RunActionToggles(session);
+      break;
+  }
+  return AfterAction::kShowAgain;
+}
+
+// --- Toggles ---
+
+std::span<const ValueItem> ToggleItems() {
+  static const ValueItem kItems[] = {
+      Toggle("Use JamBASE          ", "Should Zarvik post welcome messages to JamBASE?",
+             &ConfigRecord::UseJamBase, &ConfigRecord::SetUseJamBase),
+      Toggle("Use DORINFOx.DEF     ",
+             "Does your BBS package use DORINFOx.DEF (PB), or only DORINFO1.DEF (RA)?",
+             &ConfigRecord::UseDorinfoX, &ConfigRecord::SetUseDorinfoX),
+      Toggle("Post Welcome Message ", "Should Zarvik post new users a welcome message? (WELCOME.?)",
+             &ConfigRecord::PostWelcomeMessage, &ConfigRecord::SetPostWelcomeMessage),
+      // The door writes the password in clear into the caller's comment
+      // field when this is on; the help line says so.
+      Toggle("Password To Comment  ",
+             "Should Zarvik store the user's password in clear text in their comment field?",
+             &ConfigRecord::PasswordToComment, &ConfigRecord::SetPasswordToComment),
+      Toggle("New User Messages    ",
+             "Should Zarvik make users post an introduction message to the SysOp? [+]",
+             &ConfigRecord::NewUserMessages, &ConfigRecord::SetNewUserMessages),
+  };
+  return kItems;
+}
+
+AfterAction TogglesAction(ConfigSession& session, int item) {
+  ToggleItems()[static_cast<std::size_t>(item - 1)].change(session.record);
+  return AfterAction::kShowAgain;
+}
+
+// --- Colors ---
+
+AfterAction ColorsAction(ConfigSession& session, int item) {
+  switch (item) {
+    case 1:
+      RunOnlineScreenColours(session);
+      break;
+    case 2:
+      RunCallbackScreenColours(session);
+      break;
+    default:
+      RunDefaultColours(session);
+      break;
+  }
+  return AfterAction::kShowAgain;
+}
+
+// --- Modem ---
+
+void RunCommandStrings(ConfigSession& session) {
+  static const TextField kFields[] = {
+      {"", "Enter your MODEM initialization string", "Enter your modems initialization string",
+       &ConfigRecord::ModemInitString, &ConfigRecord::SetModemInitString},
+      {"", "Enter your MODEM dialing string", "Enter your modems dialing string",
+       &ConfigRecord::ModemDialString, &ConfigRecord::SetModemDialString},
+      {"", "Command string used to take modem offhook", "Enter your modems offhook string",
+       &ConfigRecord::ModemOffHookString, &ConfigRecord::SetModemOffHookString},
+      {"", "Command string used to place modem onhook", "Enter your modems onhook string",
+       &ConfigRecord::ModemOnHookString, &ConfigRecord::SetModemOnHookString},
+      {"", "Dial prefix used for long-distance calling", "Enter your long-distance calling prefix",
+       &ConfigRecord::LongDistancePrefix, &ConfigRecord::SetLongDistancePrefix},
+  };
+  static constexpr std::string_view kLabels[] = {" Initialization String", " Dialing String",
+                                                 " Off Hook String", " On Hook String",
+                                                 " Long-Distance Prefix"};
+  constexpr int kWidth = 42;
+  const ListPlace place{31, 10, 31, kWidth};
+  int current = 1;
+  while (true) {
+    DrawBox(session, {9, 15, 7, 74});
+    WriteRowLabels(session, 8, place.firstRow, kLabels);
+    std::vector<MenuItem> menu;
+    for (const TextField& field : kFields) {
+      menu.push_back({PaddedValue((session.record.*field.get)(), kWidth), std::string(field.help)});
+    }
+    if (MenuPullDown(session, current, menu, place, true) == 0) {
+      return;
+    }
+    EditTextField(session, kFields[current - 1], place.barColumn, place.firstRow + current - 1,
+                  kWidth);
+  }
+}
+
+struct NumberField {
+  std::string_view help;
+  std::string_view prompt;
+  NumberRule rule;
+  std::function<std::uint16_t(const ConfigRecord&)> get;
+  std::function<void(ConfigRecord&, std::uint16_t)> set;
+};
+
+void RunModemValues(ConfigSession& session) {
+  using R = ConfigRecord;
+  static const NumberField kFields[] = {
+      {"Number of times Zarvik will attempt to call user",
+       "Enter the times Zarvik will attempt to establish a connection", NumberRule::kByte,
+       [](const R& r) { return std::uint16_t{r.CallAttempts()}; },
+       [](R& r, std::uint16_t v) { r.SetCallAttempts(static_cast<std::uint8_t>(v)); }},
+      {"Delay in seconds between modem redials", "Enter Redial Delay in Seconds",
+       NumberRule::kCappedWord, [](const R& r) { return r.RedialDelay(); },
+       [](R& r, std::uint16_t v) { r.SetRedialDelay(v); }},
+      {"Configure time delay in seconds for modem response for commands",
+       "Enter MODEM response time for commands", NumberRule::kCappedWord,
+       [](const R& r) { return r.ResponseTime(); },
+       [](R& r, std::uint16_t v) { r.SetResponseTime(v); }},
+      {"Configure time delay in seconds for connection during callback",
+       "Enter time in seconds to wait for connection during callback", NumberRule::kCappedWord,
+       [](const R& r) { return r.DialingTime(); },
+       [](R& r, std::uint16_t v) { r.SetDialingTime(v); }},
+      {"Number of times user can fail password for disconnecting",
+       "Enter the number of times the user can fail their password attempts", NumberRule::kByte,
+       [](const R& r) { return std::uint16_t{r.PasswordTries()}; },
+       [](R& r, std::uint16_t v) { r.SetPasswordTries(static_cast<std::uint8_t>(v)); }},
+      {"Enter the board number for Newuser welcome messages", "Enter message board number",
+       NumberRule::kCappedWord, [](const R& r) { return r.WelcomeBoard(); },
+       [](R& r, std::uint16_t v) { r.SetWelcomeBoard(v); }},
+  };
+  static constexpr std::string_view kLabels[] = {" Call Attempts",  " Redial Delay",
+                                                 " Response Time",  " Dialing Time",
+                                                 " Password Tries", " Board Number"};
+  constexpr int kWidth = 5;
+  const ListPlace place{46, 10, 46, kWidth};
+  int current = 1;
+  while (true) {
+    DrawBox(session, {9, 16, 29, 52});
+    WriteRowLabels(session, 30, place.firstRow, kLabels);
+    std::vector<MenuItem> menu;
+    for (const NumberField& field : kFields) {
+      menu.push_back({PaddedValue(std::to_string(field.get(session.record)), kWidth),
+                      std::string(field.help)});
+    }
+    if (MenuPullDown(session, current, menu, place, true) == 0) {
+      return;
+    }
+    const NumberField& field = kFields[current - 1];
+    PrepareEdit(session, field.prompt, place.barColumn, place.firstRow + current - 1);
+    std::uint16_t value = field.get(session.record);
+    if (EditNumber(session, value, kShadeFill, field.rule)) {
+      field.set(session.record, value);
+    }
+    FinishEdit(session);
+  }
+}
+
+AfterAction ModemAction(ConfigSession& session, int item) {
+  if (item == 1) {
+    RunCommandStrings(session);
+  } else {
+    RunModemValues(session);
+  }
+  return AfterAction::kShowAgain;
+}
+
+// --- Access ---
+
+void RunAccessToggles(ConfigSession& session) {
+  static const ValueItem kItems[] = {
+      Toggle("Auto validate LD callers   ",
+             "Should Zarvik automatically upgrade Long Distance calls?",
+             &ConfigRecord::AutoValidateLd, &ConfigRecord::SetAutoValidateLd),
+      Toggle("Auto validate EMSI callers ",
+             "Should Zarvik automatically upgrade users calling with EMSI?",
+             &ConfigRecord::AutoValidateEmsi, &ConfigRecord::SetAutoValidateEmsi),
+      Toggle("Long distance callback     ",
+             "Should Zarvik return Long Distance calls during specified hours?",
+             &ConfigRecord::LdCallback, &ConfigRecord::SetLdCallback),
+      Toggle("Check userFile             ",
+             "Should Zarvik check the user database for duplicate phone numbers?",
+             &ConfigRecord::CheckUserFile, &ConfigRecord::SetCheckUserFile),
+      Toggle("Check number log           ",
+             "Should Zarvik check it's log of previously verified numbers?",
+             &ConfigRecord::CheckNumberLog, &ConfigRecord::SetCheckNumberLog),
+      Toggle("USA number format          ",
+             "Should Zarvik only expect/verify numbers in the xxx-xxx-xxxx format?",
+             &ConfigRecord::UsaNumberFormat, &ConfigRecord::SetUsaNumberFormat),
+      Toggle("Logoff unverified callers  ", "Should Zarvik logoff users who refuse verification?",
+             &ConfigRecord::LogoffUnverified, &ConfigRecord::SetLogoffUnverified),
+      Toggle("Lockout unverified callers ", "Should Zarvik lockout users who refuse verification?",
+             &ConfigRecord::LockoutUnverified, &ConfigRecord::SetLockoutUnverified),
+      Toggle("Scan bad number file       ",
+             "Should Zarvik scan the bad number file for unauthorized prefixes/suffixes?",
+             &ConfigRecord::ScanBadNumberFile, &ConfigRecord::SetScanBadNumberFile),
+  };
+  session.windows.WinSaveScreen(session.popup);
+  RunValueList(session, {5, 15, 29, 62}, {31, 6, 31, 30}, kItems);
+  session.windows.WinRestoreScreen(session.popup);
+}
+
+AfterAction AccessAction(ConfigSession& session, int item) {
+  if (item == 1) {
+    RunUserSettings(session);
+  } else {
+    RunAccessToggles(session);
+  }
+  return AfterAction::kShowAgain;
+}
+
+// --- The bar menus ---
+
+struct BarMenu {
+  Box box;
+  ListPlace place;
+  std::function<std::vector<MenuItem>(const ConfigSession&)> items;
+  AfterAction (*action)(ConfigSession&, int);
+};
+
+std::function<std::vector<MenuItem>(const ConfigSession&)> FixedItems(std::vector<MenuItem> items) {
+  return [items = std::move(items)](const ConfigSession&) { return items; };
+}
+
+const std::vector<BarMenu>& BarMenus() {
+  static const std::vector<BarMenu> kMenus = {
+      {{3, 10, 1, 23},
+       {3, 4, 3, 19},
+       FixedItems({{"Save & Exit", "Save current settings and exit configuration"},
+                   {"Exit Without Save", "Exit configuration without saving settings"},
+                   {"Site Information", "Configure BBSname, SysOpname, Location"},
+                   {"System Paths", "Path and filename configuration"},
+                   {"Definable Screens", "Definable screen filename configuration"},
+                   {"Program Information", "Program information & support"}}),
+       SystemAction},
+      {{3, 9, 12, 34},
+       {14, 4, 14, 19},
+       FixedItems(
+           {{"Local Call Manager", "Local call prefix definition editor"},
+            {"Local Prefix Import", "Import local prefix list from a textfile"},
+            {"LD Calling Hours", "Long distance call back hours setup"},
+            {"SysOp Messages", "Configure warning messages that should be sent to the SysOp"},
+            {"Action Toggles", "Configure toggles which control how Zarvik responds to errors"}}),
+       ManagerAction},
+      {{3, 9, 24, 51},
+       {26, 4, 26, 24},
+       [](const ConfigSession& session) { return ValueMenuItems(session, ToggleItems()); },
+       TogglesAction},
+      {{3, 7, 36, 55},
+       {38, 4, 38, 16},
+       FixedItems(
+           {{"Online Screens", "Configure colours for screens displayed to the user"},
+            {"Callback Screen", "Configure colour scheme for callback/dialing screen"},
+            {"Default Settings", "Reset all colours to their default installation settings"}}),
+       ColorsAction},
+      {{3, 6, 47, 65},
+       {49, 4, 49, 15},
+       FixedItems(
+           {{"Command Strings", "MODEM command strings"}, {"Values", "Value configuration"}}),
+       ModemAction},
+      {{3, 6, 57, 74},
+       {59, 4, 59, 14},
+       FixedItems({{"User Settings", "Configure user verification settings"},
+                   {"Access Toggles", "Configure toggles relating to access control"}}),
+       AccessAction},
+  };
+  return kMenus;
+}
+
+void RebuildScreen(ConfigSession& session) {
+  session.windows.WinRestoreScreen(session.background);
+  session.screen.SetWindow({});
+  ListHelpLine(session, "");
+  MenuBar(session);
+}
+
+}  // namespace
+
+void RunMenus(ConfigSession& session) {
+  while (true) {
+    RebuildScreen(session);
+    while (true) {
+      const int menuIndex = session.currentBarMenu - 1;
+      const BarMenu& menu = BarMenus()[static_cast<std::size_t>(menuIndex)];
+      DrawBox(session, menu.box);
+      const std::vector<MenuItem> items = menu.items(session);
+      const int chosen =
+          MenuPullDown(session, session.menuMemory[static_cast<std::size_t>(menuIndex)], items,
+                       menu.place, false);
+      if (chosen == 0) {
+        break;
+      }
+      // What the item opened is cleared away before the pull-down is shown
+      // again, so no piece of a closed window stays on the screen.
+      platform::ScreenImage underAction{};
+      session.windows.WinSaveScreen(underAction);
+      if (menu.action(session, chosen) == AfterAction::kRebuild) {
+        break;
+      }
+      session.windows.WinRestoreScreen(underAction);
+    }
+  }
+}
+
+}  // namespace zvk::config

@@ -1,0 +1,256 @@
+// The real ZVKCFG program in a terminal (tmux): the first run, every menu, the
+// editors, both ways out, the save prompt, the terminal checks and signals;
+// then the door reading what the utility wrote.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/support/scratch_dir.h"
+#include "platform/support/tmux_session.h"
+#include "shared/config_record.h"
+
+namespace zvk {
+namespace {
+
+std::string UtilityProgram() {
+  return std::string(ZVK_BINARY_DIR) + "/ZVKCFG";
+}
+
+std::string DoorProgram() {
+  return std::string(ZVK_BINARY_DIR) + "/ZARVIK";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string Bytes(const ConfigRecord& record) {
+  const auto data = record.Image().Data();
+  return std::string(data.begin(), data.end());
+}
+
+// Polls until path exists and holds a whole line; its content.
+std::string WaitForLine(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string content = ReadFile(path);
+    if (content.ends_with("\n")) {
+      return content;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return {};
+}
+
+// The utility in a tmux pane, started in directory; its exit code goes to the
+// file "status" of the scratch directory and the terminal settings it leaves
+// to "stty" once it has ended.
+class UtilityInTmux {
+ public:
+  UtilityInTmux(const test::ScratchDir& scratch, const std::string& directory,
+                const std::string& before = "")
+      : scratch_(scratch), tmux_(scratch) {
+    started_ =
+        tmux_.Start("cd '" + directory + "' && " + before + "echo $$ > '" + (scratch / "pid") +
+                    "'; env -u RA '" + UtilityProgram() + "'; echo $? > '" + (scratch / "status") +
+                    "'; stty -a > '" + (scratch / "stty") + "'; exec sleep 600");
+  }
+
+  bool Started() const { return started_; }
+  test::TmuxSession& Tmux() { return tmux_; }
+  std::string Screen() const { return tmux_.Capture(false); }
+  // Sends keys, then waits until the pane shows text.
+  bool Step(const std::vector<std::string>& keys, const std::string& text) {
+    return tmux_.SendKeys(keys) && tmux_.WaitForText(text);
+  }
+  std::string ExitStatus() const { return WaitForLine(scratch_ / "status"); }
+  std::string TerminalSettings() const {
+    WaitForLine(scratch_ / "status");
+    for (int i = 0; i < 500 && ReadFile(scratch_ / "stty").empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ReadFile(scratch_ / "stty");
+  }
+
+ private:
+  const test::ScratchDir& scratch_;
+  test::TmuxSession tmux_;
+  bool started_ = false;
+};
+
+class UtilityEndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::HaveTmux()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+  }
+  test::ScratchDir scratch_;
+};
+
+TEST_F(UtilityEndToEndTest, FirstRunEditsEverySortOfFieldAndSaves) {
+  const std::string directory = scratch_.MakeDir("door");
+  UtilityInTmux utility(scratch_, directory);
+  ASSERT_TRUE(utility.Started());
+  ASSERT_TRUE(utility.Tmux().WaitForText("Press ENTER to continue")) << utility.Screen();
+  EXPECT_NE(utility.Screen().find("Zarvik v0.50 Program Installation"), std::string::npos);
+  // The file is created with the defaults at once.
+  const std::string file = directory + "/ZARVIK.CFG";
+  ConfigRecord expected = ConfigRecord::Defaults(directory + "/");
+  EXPECT_EQ(ReadFile(file), Bytes(expected));
+
+  ASSERT_TRUE(utility.Step({"Enter"}, "Exit Without Save")) << utility.Screen();
+  // Right walks the bar and wraps from Access to System; Left wraps back.
+  for (const char* firstItem : {"Local Call Manager", "Use JamBASE", "Online Screens",
+                                "Command Strings", "User Settings", "Save & Exit"}) {
+    ASSERT_TRUE(utility.Step({"Right"}, firstItem)) << utility.Screen();
+  }
+  ASSERT_TRUE(utility.Step({"Left"}, "Access Toggles")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Right"}, "Program Information")) << utility.Screen();
+
+  // Site Information > BBS Name.
+  ASSERT_TRUE(utility.Step({"Down", "Down", "Enter"}, "SysOp Real Name")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Enter"}, "Enter the name of your Bulletin Board System"));
+  ASSERT_TRUE(utility.Step({"C-y", "Tmux Test BBS", "Enter"}, "Tmux Test BBS"));
+  ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
+  expected.SetBbsName("Tmux Test BBS");
+
+  // System Paths: a Linux path kept as typed, a DOS path upper-cased, both
+  // closed with their own separator.
+  ASSERT_TRUE(utility.Step({"Down", "Enter"}, "User File")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Down", "Down", "Enter"}, "Enter full PATH to your BBS user file"));
+  ASSERT_TRUE(utility.Step({"C-y", "/srv/bbs/Users", "Enter"}, "/srv/bbs/Users/"))
+      << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Up", "Up", "Enter"}, "Enter full PATH to your RemoteAccess"));
+  ASSERT_TRUE(utility.Step({"C-y", "c:\\ra\\sys", "Enter"}, "C:\\RA\\SYS\\")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
+  expected.SetUserFilePath("/srv/bbs/Users/");
+  expected.SetBbsSystemPath("C:\\RA\\SYS\\");
+
+  // Modem: a command string and a number (70000 is stored as 4464).
+  ASSERT_TRUE(utility.Step({"Left", "Left"}, "Command Strings")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Enter"}, "Initialization String")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Enter"}, "Enter your modems initialization string"));
+  ASSERT_TRUE(utility.Step({"C-y", "ATZ", "Enter"}, "ATZ\u00B7\u00B7\u00B7")) << utility.Screen();
+  // Each Esc is followed by a text only its result shows, so that no key
+  // arrives while the Esc is still being told from an escape sequence.
+  ASSERT_TRUE(utility.Step({"Escape"}, "MODEM command strings")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Down", "Enter"}, "Redial Delay")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Down", "Enter"}, "Enter Redial Delay in Seconds"));
+  ASSERT_TRUE(utility.Step({"C-y", "70000", "Enter"}, "4464")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Escape"}, "Value configuration")) << utility.Screen();
+  expected.SetModemInitString("ATZ");
+  expected.SetRedialDelay(4464);
+
+  // Toggles: Use JamBASE on, kept in memory across menus.
+  ASSERT_TRUE(utility.Step({"Left", "Left"}, "Use JamBASE          NO")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Enter"}, "Use JamBASE          YES")) << utility.Screen();
+  expected.SetUseJamBase(true);
+  ASSERT_TRUE(utility.Step({"Left", "Left"}, "Save & Exit")) << utility.Screen();
+  EXPECT_EQ(ReadFile(file), Bytes(ConfigRecord::Defaults(directory + "/")));
+
+  // System reopens on System Paths; Save & Exit is three up.
+  ASSERT_TRUE(utility.Step({"Up", "Up", "Up", "Enter"}, "Thank you for using Zarvik v0.50"));
+  EXPECT_EQ(utility.ExitStatus(), "0\n");
+  EXPECT_EQ(ReadFile(file), Bytes(expected));
+  EXPECT_EQ(utility.Tmux().Format("#{alternate_on}"), "0");
+}
+
+TEST_F(UtilityEndToEndTest, EscOpensTheSavePromptAndExitWithoutSaveKeepsTheFile) {
+  const std::string directory = scratch_.MakeDir("door");
+  ConfigRecord stored = ConfigRecord::Defaults("/srv/door/");
+  stored.SetBbsName("Stored BBS");
+  scratch_.Write("door/ZARVIK.CFG", Bytes(stored));
+  UtilityInTmux utility(scratch_, directory);
+  ASSERT_TRUE(utility.Started());
+  ASSERT_TRUE(utility.Tmux().WaitForText("Exit Without Save")) << utility.Screen();
+  const std::string before = utility.Screen();
+  EXPECT_EQ(before.find("Installation"), std::string::npos);
+
+  ASSERT_TRUE(utility.Step({"Escape"}, "Save Changes? (Y/n)")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Escape"}, "Exit Without Save"));
+  for (int i = 0; i < 100 && utility.Screen() != before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(utility.Screen(), before);
+
+  ASSERT_TRUE(utility.Step({"Right", "Right"}, "Use JamBASE")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Enter"}, "Use JamBASE          YES")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Left", "Left"}, "Exit Without Save")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Down", "Enter"}, "Thank you for using")) << utility.Screen();
+  EXPECT_EQ(utility.ExitStatus(), "0\n");
+  EXPECT_EQ(ReadFile(directory + "/ZARVIK.CFG"), Bytes(stored));
+}
+
+TEST_F(UtilityEndToEndTest, SmallTerminalGetsOneLineAndExitCode1) {
+  const std::string directory = scratch_.MakeDir("door");
+  UtilityInTmux utility(scratch_, directory, "stty rows 20 cols 70; ");
+  ASSERT_TRUE(utility.Started());
+  EXPECT_EQ(utility.ExitStatus(), "1\n");
+  EXPECT_NE(utility.Screen().find("ZVKCFG: the terminal must be at least 80x25 (it is 70x20)"),
+            std::string::npos)
+      << utility.Screen();
+  EXPECT_FALSE(std::filesystem::exists(directory + "/ZARVIK.CFG"));
+}
+
+TEST_F(UtilityEndToEndTest, TerminalIsRestoredOnSigtermAndSighup) {
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    test::ScratchDir scratch;
+    const std::string directory = scratch.MakeDir("door");
+    UtilityInTmux utility(scratch, directory);
+    ASSERT_TRUE(utility.Started());
+    ASSERT_TRUE(utility.Tmux().WaitForText("Press ENTER to continue")) << utility.Screen();
+    const pid_t shell = std::stoi(WaitForLine(scratch / "pid"));
+    // The utility is the shell's only child.
+    const test::CommandResult child =
+        test::RunCommand({"pgrep", "-P", std::to_string(shell), "-f", "ZVKCFG"});
+    ASSERT_EQ(child.status, 0) << child.output;
+    ASSERT_EQ(kill(std::stoi(child.output), signalNumber), 0);
+    EXPECT_EQ(utility.ExitStatus(), std::to_string(128 + signalNumber) + "\n");
+    const std::string settings = utility.TerminalSettings();
+    EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+    EXPECT_EQ(utility.Tmux().Format("#{alternate_on}"), "0");
+  }
+}
+
+TEST_F(UtilityEndToEndTest, DoorShowsTheBbsNameTheUtilitySaved) {
+  const std::string board = scratch_ / "board";
+  std::filesystem::copy(std::string(ZVK_SOURCE_DIR) + "/examples/demo", board,
+                        std::filesystem::copy_options::recursive);
+  {
+    UtilityInTmux utility(scratch_, board);
+    ASSERT_TRUE(utility.Started());
+    ASSERT_TRUE(utility.Tmux().WaitForText("Exit Without Save")) << utility.Screen();
+    ASSERT_TRUE(utility.Step({"Down", "Down", "Enter"}, "SysOp Real Name")) << utility.Screen();
+    ASSERT_TRUE(utility.Step({"Enter"}, "Enter the name of your Bulletin Board System"));
+    ASSERT_TRUE(utility.Step({"C-y", "Round Trip BBS", "Enter"}, "Round Trip BBS"));
+    ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
+    // Saved through the prompt: Esc, then Enter.
+    ASSERT_TRUE(utility.Step({"Escape"}, "Save Changes? (Y/n)")) << utility.Screen();
+    ASSERT_TRUE(utility.Step({"Enter"}, "Thank you for using")) << utility.Screen();
+    ASSERT_EQ(utility.ExitStatus(), "0\n");
+  }
+  test::ScratchDir doorScratch;
+  test::TmuxSession tmux(doorScratch);
+  ASSERT_TRUE(tmux.Start("cd '" + board + "' && ZRVK='" + board + "' '" + DoorProgram() +
+                         "' /L '/D:" + board + "'; exec sleep 600"));
+  ASSERT_TRUE(tmux.WaitForText("(Call Back Verification)")) << tmux.Capture(false);
+  tmux.SendKeys({"c"});
+  EXPECT_TRUE(tmux.WaitForText("According to our records here on Round Trip BBS"))
+      << tmux.Capture(false);
+}
+
+}  // namespace
+}  // namespace zvk

@@ -1,0 +1,176 @@
+// Finding, creating and importing ZARVIK.CFG in a real directory, and the
+// ways the start-up stops.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "config/support/config_rig.h"
+#include "config/utility_lifecycle.h"
+#include "console/support/console_rig.h"
+#include "platform/environment.h"
+#include "platform/support/scratch_dir.h"
+#include "shared/io_error.h"
+
+namespace zvk::config {
+namespace {
+
+// A CONFIG.RA image of size bytes with the texts the import takes.
+std::string BbsConfig(std::size_t size) {
+  std::string bytes(size, '\0');
+  const auto put = [&bytes](std::size_t offset, std::string_view text) {
+    if (offset + 1 + text.size() <= bytes.size()) {
+      bytes[offset] = static_cast<char>(text.size());
+      bytes.replace(offset + 1, text.size(), text);
+    }
+  };
+  put(1258, "Imported BBS");
+  put(1374, "Ima SysOp");
+  put(1117, "C:\\EDIT\\QEDIT.EXE *N");
+  put(995, "C:\\RA\\USERS");
+  put(2503, "Springfield, USA");
+  return bytes;
+}
+
+// Runs the start-up with the scratch directory as the current directory.
+class StartupTest : public testing::Test {
+ protected:
+  StartupTest() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(scratch_.Path());
+  }
+  ~StartupTest() override { std::filesystem::current_path(previous_); }
+
+  // The exit code when the start-up ended the program; the file's content.
+  std::optional<int> Start(const platform::Environment& environment) {
+    return test::ProgramEndOf(
+        [&] { newConfig_ = LoadOrCreateConfig(rig_.session, environment, scratch_.Path()); });
+  }
+  std::string FileBytes() const { return scratch_.Read("ZARVIK.CFG"); }
+  static std::string Bytes(const ConfigRecord& record) {
+    const auto data = record.Image().Data();
+    return std::string(data.begin(), data.end());
+  }
+  ConfigRecord Defaults() const { return ConfigRecord::Defaults(scratch_.Path() + "/"); }
+
+  test::ScratchDir scratch_;
+  std::filesystem::path previous_;
+  test::ConfigRig rig_;
+  bool newConfig_ = false;
+};
+
+TEST_F(StartupTest, NewFileHoldsTheDefaultsAndTheImport) {
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> bbsConfigSize;  // none: RA unset
+    const char* bbsConfigName;
+    bool imported;
+  };
+  const Case cases[] = {
+      {"RA unset", std::nullopt, "Config.Ra", false},    {"6331 bytes", 6331, "Config.Ra", true},
+      {"any case of the name", 6331, "CONFIG.RA", true}, {"6330 bytes", 6330, "Config.Ra", false},
+      {"6332 bytes", 6332, "Config.Ra", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(scratch_ / "ZARVIK.CFG");
+    platform::Environment environment;
+    std::string raDirectory;
+    if (c.bbsConfigSize) {
+      raDirectory = scratch_.MakeDir(std::string("ra-") + c.name);
+      std::filesystem::remove_all(raDirectory);
+      scratch_.Write(std::string("ra-") + c.name + "/" + c.bbsConfigName,
+                     BbsConfig(*c.bbsConfigSize));
+      environment.Set("RA", raDirectory);  // no closing "/"
+    }
+    rig_.record = ConfigRecord();
+    EXPECT_EQ(Start(environment), std::nullopt);
+    EXPECT_TRUE(newConfig_);
+    ConfigRecord expected = Defaults();
+    if (c.imported) {
+      expected.SetBbsName("Imported BBS");
+      expected.SetSysOpName("Ima SysOp");
+      expected.SetMessageSenderName("Ima SysOp");
+      expected.SetEditorCommand("C:\\EDIT\\QEDIT.EXE *N");
+      expected.SetUserFilePath("C:\\RA\\USERS\\");
+      expected.SetMsgBasePath("C:\\RA\\USERS\\");
+      expected.SetBbsLocation("Springfield, USA");
+      expected.SetBbsSystemPath(raDirectory + "/");
+    }
+    EXPECT_EQ(FileBytes(), Bytes(expected));
+    EXPECT_EQ(rig_.record, expected);
+    EXPECT_EQ(expected.PageHeaderScreen(), scratch_.Path() + "/PROGHDR");
+  }
+}
+
+TEST_F(StartupTest, ExistingFileIsLoadedAndLeftAlone) {
+  ConfigRecord stored = Defaults();
+  stored.SetBbsName("Stored BBS");
+  stored.Image().SetU8(2999, 0x5A);  // a byte no field names
+  scratch_.Write("zarvik.cfg", Bytes(stored));
+  EXPECT_EQ(Start({}), std::nullopt);
+  EXPECT_FALSE(newConfig_);
+  EXPECT_EQ(rig_.record, stored);
+  EXPECT_EQ(scratch_.Read("zarvik.cfg"), Bytes(stored));
+  // A save writes it back whole, in place.
+  rig_.record.SetBbsName("Saved BBS");
+  SaveRecord(rig_.session);
+  stored.SetBbsName("Saved BBS");
+  EXPECT_EQ(scratch_.Read("zarvik.cfg"), Bytes(stored));
+}
+
+TEST_F(StartupTest, FileOfAnotherSizeIsAVersionConflict) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{2999}}) {
+    SCOPED_TRACE(size);
+    scratch_.Write("ZARVIK.CFG", std::string(size, 'x'));
+    EXPECT_EQ(Start({}), 0);
+    EXPECT_EQ(FileBytes(), std::string(size, 'x'));  // never recreated
+    EXPECT_EQ(rig_.session.farewell,
+              "\xFA Version Conflict - Zarvik.Cfg is not compatible with Zarvik v0.50 \xFA");
+    EXPECT_TRUE(rig_.screen.BlinkMode());
+  }
+}
+
+TEST_F(StartupTest, FailedFileOperationEndsWithItsRuntimeError) {
+  // A directory of that name is no configuration file, and cannot be created.
+  std::filesystem::create_directory(scratch_ / "ZARVIK.CFG");
+  try {
+    Start({});
+    FAIL() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.Number(), runtime_error::kAccessDenied);
+  }
+}
+
+TEST_F(StartupTest, ReadOnlyFileCannotBeOpenedForWriting) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root may write a read-only file";
+  }
+  scratch_.Write("ZARVIK.CFG", Bytes(Defaults()));
+  chmod((scratch_ / "ZARVIK.CFG").c_str(), 0444);
+  try {
+    Start({});
+    FAIL() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.Number(), runtime_error::kAccessDenied);
+  }
+}
+
+TEST(PathRulesTest, DosPathsAreUpperCasedAndLinuxPathsKept) {
+  EXPECT_EQ(NormalisedPath(WithTrailingSeparator("c:\\ra")), "C:\\RA\\");
+  EXPECT_EQ(NormalisedPath(WithTrailingSeparator("/srv/bbs/Ra")), "/srv/bbs/Ra/");
+  EXPECT_EQ(WithTrailingSeparator(""), "\\");
+  EXPECT_EQ(WithTrailingSeparator("C:/RA/"), "C:/RA/");
+  EXPECT_EQ(NormalisedPath("zarvik.log"), "ZARVIK.LOG");
+}
+
+TEST(ScreenDefaultsTest, LongDirectoryIsCutTo62Characters) {
+  const std::string directory = "/" + std::string(60, 'd') + "/";
+  const ConfigRecord record = ConfigRecord::Defaults(directory);
+  EXPECT_EQ(record.UserStatsScreen(), (directory + "USERINFO").substr(0, 62));
+}
+
+}  // namespace
+}  // namespace zvk::config
