@@ -17,6 +17,7 @@
 #include "platform/program_end.h"
 #include "platform/screen.h"
 #include "shared/io_error.h"
+#include "shared/program_options.h"
 
 namespace {
 
@@ -75,7 +76,10 @@ bool TerminalUsable(const platform::LocalTerminal& terminal) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto answered = AnswerStandardOptions(argc, argv, kConfigUtilityProgram)) {
+    return *answered;
+  }
   const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
   const platform::Environment environment = platform::Environment::FromProcess();
   const platform::FileSystem files = platform::FileSystem::FromEnvironment(environment);
