@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a purpose:
 #   setup.sh build   what building the programs needs (the demo uses this)
+#   setup.sh package that, and what building the Debian package needs
 #   setup.sh test    that, and everything the tests, fuzz targets and
 #                    benchmarks need (the default)
 set -euo pipefail
 
 purpose=${1:-test}
 build_packages=(cmake ninja-build g++)
+package_packages=(dpkg-dev)
 test_packages=(clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
-               libvterm-dev tmux dpkg-dev man-db)
+               libvterm-dev tmux man-db)
 
 packages=("${build_packages[@]}")
 case "$purpose" in
   build) ;;
-  test) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: setup.sh [build|test]" >&2; exit 2 ;;
+  package) packages+=("${package_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [build|package|test]" >&2; exit 2 ;;
 esac
 
 missing=()
