@@ -439,7 +439,7 @@ void CheckDosPaths(CheckState& state) {
   };
   for (const auto& [item, dosPath] : paths) {
     if (dosPath.empty()) {
-      state.report.Ok(item, "not set");
+      state.report.Ok(item, "not set: the current directory, " + Host(state, dosPath));
       continue;
     }
     const bool exists = state.files.Exists(dosPath) || FileExists(state.files, dosPath + ".ANS") ||
