@@ -1,16 +1,24 @@
-// The number checks' file scans against a plain sequential read of the same
-// file: the USERS.BBS scan over 100,000 records and the DIALED.DAT scan over
-// 1,000,000 lines, neither finding a match, so each reads its whole file.
+// The number checks' file scans, each measured in pairs against a baseline over
+// the same file in the same run: the USERS.BBS scan over 100,000 records
+// against a plain sequential read (goal: at most 1.3 times), and the DIALED.DAT
+// scan over 1,000,000 lines against `wc -l` (goal: at most 1.5 times). Neither
+// scan finds a match, so each reads its whole file. Each pair benchmark reports
+// the scan's time as its own and the ratio of the two as "ratio".
 // peak_rss_kB is the process's peak resident size after the runs; it stays a
 // few megabytes while the user file is about 100 MB, because the scan reads
 // into one fixed block.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -117,51 +125,79 @@ void Finish(benchmark::State& state, const std::string& path) {
   state.counters["peak_rss_kB"] = static_cast<double>(PeakRssKb());
 }
 
-void BM_UserFileScan(benchmark::State& state) {
+extern "C" char** environ;
+
+// Runs `wc -l path` with its output thrown away and waits for it.
+void CountLinesWithWc(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string program = "wc";
+  std::string option = "-l";
+  std::string file = path;
+  char* argv[] = {program.data(), option.data(), file.data(), nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "wc", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child || status != 0) {
+    throw std::runtime_error("wc -l failed");
+  }
+}
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Times scan and baseline alternately on each iteration, so that both see the
+// same machine load; the benchmark's own time is the scan's.
+void MeasurePair(benchmark::State& state, const std::string& path,
+                 const std::function<void()>& scan, const std::function<void()>& baseline) {
+  double scanTotal = 0;
+  double baselineTotal = 0;
+  for (auto _ : state) {
+    const double scanTime = Milliseconds(scan);
+    baselineTotal += Milliseconds(baseline);
+    scanTotal += scanTime;
+    state.SetIterationTime(scanTime / 1000);
+  }
+  state.counters["baseline_ms"] = baselineTotal / static_cast<double>(state.iterations());
+  state.counters["ratio"] = scanTotal / baselineTotal;
+  Finish(state, path);
+}
+
+void BM_UserFileScanAgainstPlainRead(benchmark::State& state) {
   const Board& board = TheBoard();
   const zvk::platform::FileSystem fileSystem;
-  for (auto _ : state) {
-    const std::optional<std::string> owner =
-        zvk::FindNumberOwner(fileSystem, board.Files(), kStranger);
-    if (owner) {
-      state.SkipWithError("unexpected match");
-    }
-  }
-  Finish(state, board.Files().UserFile());
+  const std::string path = board.Files().UserFile();
+  MeasurePair(
+      state, path,
+      [&] {
+        if (zvk::FindNumberOwner(fileSystem, board.Files(), kStranger)) {
+          throw std::runtime_error("unexpected match");
+        }
+      },
+      [&] { benchmark::DoNotOptimize(ReadWholeFile(path)); });
 }
 
-void BM_UserFileSequentialRead(benchmark::State& state) {
-  const Board& board = TheBoard();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadWholeFile(board.Files().UserFile()));
-  }
-  Finish(state, board.Files().UserFile());
-}
-
-void BM_NumberLogScan(benchmark::State& state) {
+void BM_NumberLogScanAgainstWcL(benchmark::State& state) {
   const Board& board = TheBoard();
   const zvk::platform::FileSystem fileSystem;
-  for (auto _ : state) {
-    const std::optional<std::string> number =
-        zvk::FindLoggedNumber(fileSystem, board.Files(), kStranger);
-    if (number) {
-      state.SkipWithError("unexpected match");
-    }
-  }
-  Finish(state, board.Files().NumberLogFile());
+  const std::string path = board.Files().NumberLogFile();
+  MeasurePair(
+      state, path,
+      [&] {
+        if (zvk::FindLoggedNumber(fileSystem, board.Files(), kStranger)) {
+          throw std::runtime_error("unexpected match");
+        }
+      },
+      [&] { CountLinesWithWc(path); });
 }
 
-void BM_NumberLogSequentialRead(benchmark::State& state) {
-  const Board& board = TheBoard();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadWholeFile(board.Files().NumberLogFile()));
-  }
-  Finish(state, board.Files().NumberLogFile());
-}
-
-BENCHMARK(BM_UserFileSequentialRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UserFileScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumberLogSequentialRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumberLogScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserFileScanAgainstPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberLogScanAgainstWcL)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     abort();
   }
   // A fresh base now and then keeps the files small.
-  if (SizeOf(directory + "/MSGTXT.BBS") > 2'000'000) {
+  if (SizeOf(directory + "/msgtxt.bbs") > 2'000'000) {
     for (const char* name :
-         {"MSGINFO.BBS", "MSGHDR.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGTXT.BBS"}) {
+         {"msginfo.bbs", "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs", "msgtxt.bbs"}) {
       std::filesystem::remove(directory + "/" + name);
     }
   }
@@ -66,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (shown) {
     abort();  // the base and the template were there: nothing may fail
   }
-  const auto headers = SizeOf(directory + "/MSGHDR.BBS");
-  if (headers % 187 != 0 || SizeOf(directory + "/MSGIDX.BBS") / 3 != headers / 187 ||
-      SizeOf(directory + "/MSGTOIDX.BBS") / 36 != headers / 187 ||
-      SizeOf(directory + "/MSGINFO.BBS") != 406) {
+  const auto headers = SizeOf(directory + "/msghdr.bbs");
+  if (headers % 187 != 0 || SizeOf(directory + "/msgidx.bbs") / 3 != headers / 187 ||
+      SizeOf(directory + "/msgtoidx.bbs") / 36 != headers / 187 ||
+      SizeOf(directory + "/msginfo.bbs") != 406) {
     abort();
   }
   return 0;

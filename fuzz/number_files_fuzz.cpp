@@ -1,7 +1,8 @@
 // Random PHONENUM.CTL and DIALED.DAT contents through the line splitter the
 // number checks read them with: lines are at most 100 characters and hold no
-// CR, LF or Ctrl-Z; cutting the input into blocks anywhere gives the same
-// lines; a segment and a logged number are trimmed parts of their line.
+// CR or LF; cutting the input into blocks anywhere gives the same lines; a
+// segment and a logged number are trimmed parts of their line, and a field's
+// logged form holds no control character.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(Split(text, blockSize) == whole);
   for (const std::string& line : whole) {
     Check(line.size() <= zvk::kNumberFileLineCapacity);
-    Check(line.find_first_of("\r\n\x1A") == std::string::npos);
+    Check(line.find_first_of("\r\n") == std::string::npos);
+    for (const char c : zvk::LoggedForm(line)) {
+      Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
     CheckTrimmedPart(zvk::SegmentOfLine(line), line);
     const std::string_view number = zvk::LoggedNumberOfLine(line);
     CheckTrimmedPart(number, line);

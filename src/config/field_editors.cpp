@@ -59,14 +59,17 @@ class LineField {
     fillAttribute_ = static_cast<std::uint8_t>(background | (fillColour & 0x0F));
   }
 
-  // Redraws from 1-based position from to the end of the field.
+  // Redraws from 1-based position from to the end of the field. Cells an
+  // over-long text held before are filled too, so no stale character stays.
   void DrawFrom(const std::string& text, int from) {
     const int length = static_cast<int>(text.size());
-    for (int p = from; p <= std::max(length, maxLength_); ++p) {
+    const int end = std::max({length, maxLength_, shownCells_});
+    for (int p = from; p <= end; ++p) {
       const Cell cell = p <= length ? Cell{static_cast<std::uint8_t>(text[p - 1]), textAttribute_}
                                     : Cell{fill_, fillAttribute_};
       screen_.SetCell(column_ + p - 1, row_, cell);
     }
+    shownCells_ = std::max(length, maxLength_);
   }
   void PlaceCursor(int position) { screen_.SetCursorPosition(column_ + position - 1, row_); }
 
@@ -77,6 +80,7 @@ class LineField {
   int row_;
   std::uint8_t fill_;
   int maxLength_;
+  int shownCells_ = 0;
   std::uint8_t textAttribute_ = 0;
   std::uint8_t fillAttribute_ = 0;
 };

@@ -53,6 +53,9 @@ class ManagerPage {
   LocalCallTable& table_;
   std::uint64_t top_ = 0;
   int row_ = 1;
+  // The empty box, put back after an edit: a text longer than its field runs
+  // past the list window while it is edited.
+  platform::ScreenImage emptyBox_{};
 };
 
 void ManagerPage::ShowFrame() {
@@ -156,11 +159,13 @@ void ManagerPage::Edit() {
   entry.SetLocalMatch(match);
   entry.SetLocalReplace(replace);
   table_.Update(UnderCursor(), entry);
+  session_.windows.WinRestoreScreen(emptyBox_);
   ShowFrame();
   Draw();
 }
 
 void ManagerPage::Run() {
+  session_.windows.WinSaveScreen(emptyBox_);
   Draw();
   ShowFrame();
   while (true) {

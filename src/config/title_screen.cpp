@@ -136,7 +136,6 @@ void ShowInstallationNotice(ConfigSession& session) {
   screen.SetTextAttribute(WinMakeAttr(kYellow, kBlack));
   screen.Write("                 " + ProductAndVersion() + " Program Installation");
   screen.NewLine();
-  screen.NewLine();
   screen.SetTextAttribute(WinMakeAttr(kWhite, kBlack));
   for (std::string_view line : {
            std::string_view(" Installing Zarvik is very simple, but if you have any problems,"),

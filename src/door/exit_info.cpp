@@ -31,6 +31,10 @@ void ExitInfoFile::WriteExitInfo() {
   if (result == platform::dos::kOk) {
     result = file_.Write(record_.Data().data(), ExitInfo::kSize);
   }
+  if (result == platform::dos::kOk) {
+    // The BBS reads the file after the door: the record is on the disk first.
+    result = file_.Commit();
+  }
   if (result != platform::dos::kOk) {
     ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
   }

@@ -42,8 +42,8 @@ class ExitInfoFile {
   const ExitInfo& Record() const { return record_; }
   const std::string& Name() const { return name_; }
 
-  // Writes the whole record over the first record of the file; the file keeps
-  // its length. A failed write throws IoError.
+  // Writes the whole record over the first record of the file and commits it
+  // to the disk; the file keeps its length. A failed write throws IoError.
   void WriteExitInfo();
   void Close() { file_.Close(); }
 

@@ -15,23 +15,18 @@ constexpr char kEventMark = '\xFA';
 
 void DoorLog::OpenLog(const std::string& name) {
   name_ = name;
-  platform::DosError result = platform::dos::kOk;
   if (!fileSystem_.Exists(name_)) {
-    result =
-        fileSystem_.Open(name_, platform::Access::kWrite, platform::Disposition::kCreateNew, file_);
-    if (result == platform::dos::kOk) {
-      Append(std::string(1, kHeaderMark) + " Zarvik Logfile - " + DateText(clock_) + kLineEnd +
-             kLineEnd);
-      file_.Close();
-    } else if (result != platform::dos::kFileExists) {
-      ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot create");
+    // Several nodes may start at once: the file appears with its header whole,
+    // and only one of them makes it.
+    const std::string header =
+        std::string(1, kHeaderMark) + " Zarvik Logfile - " + DateText(clock_) + kLineEnd + kLineEnd;
+    const platform::DosError created = fileSystem_.CreateWhole(name_, header);
+    if (created != platform::dos::kOk && created != platform::dos::kFileExists) {
+      ThrowIoError(name_, created, runtime_error::kDiskWriteError, "cannot create");
     }
   }
-  result = fileSystem_.Open(name_, platform::Access::kWrite, platform::Disposition::kOpenExisting,
-                            file_);
-  if (result == platform::dos::kOk) {
-    result = file_.SeekToEnd();
-  }
+  const platform::DosError result = fileSystem_.Open(name_, platform::Access::kAppend,
+                                                     platform::Disposition::kOpenExisting, file_);
   if (result != platform::dos::kOk) {
     ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot open");
   }
@@ -55,11 +50,8 @@ void DoorLog::CloseLog() {
 }
 
 void DoorLog::Append(std::string_view text) {
-  // Another node may append to the same log: always write at the current end.
-  platform::DosError result = file_.SeekToEnd();
-  if (result == platform::dos::kOk) {
-    result = file_.Write(text.data(), text.size());
-  }
+  // Other nodes append to the same log: each line goes to the end in one write.
+  const platform::DosError result = file_.Write(text.data(), text.size());
   if (result != platform::dos::kOk) {
     ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
   }

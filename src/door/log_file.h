@@ -17,7 +17,9 @@ class DoorLog {
       : fileSystem_(fileSystem), clock_(clock) {}
 
   // Creates the file with its header when it does not exist, then opens it
-  // for appending. Failures throw IoError.
+  // for appending; every line is then written whole at the end of the file,
+  // so nodes sharing one log never lose each other's lines. Failures throw
+  // IoError.
   void OpenLog(const std::string& name);
   // "· HH:MM:SS MM-DD-YYYY" + event, which begins with " - ". Each line goes
   // to the file at once, so nothing is lost when the program is killed.

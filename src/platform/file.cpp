@@ -26,6 +26,9 @@ int OpenFlags(Access access, Disposition disposition) {
     case Access::kReadWrite:
       flags |= O_RDWR;
       break;
+    case Access::kAppend:
+      flags |= O_WRONLY | O_APPEND;
+      break;
   }
   switch (disposition) {
     case Disposition::kOpenExisting:
@@ -52,7 +55,8 @@ DosError TransferError(int error, DosError ioFault) {
 File::File(File&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       access_(other.access_),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)),
+      faults_(other.faults_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -60,6 +64,7 @@ File& File::operator=(File&& other) noexcept {
     descriptor_ = std::exchange(other.descriptor_, -1);
     access_ = other.access_;
     path_ = std::move(other.path_);
+    faults_ = other.faults_;
   }
   return *this;
 }
@@ -92,6 +97,7 @@ void File::Close() {
     descriptor_ = -1;
   }
   path_.clear();
+  faults_ = nullptr;
 }
 
 DosError File::Read(void* buffer, std::size_t length, std::size_t& bytesRead) {
@@ -99,7 +105,7 @@ DosError File::Read(void* buffer, std::size_t length, std::size_t& bytesRead) {
   if (descriptor_ < 0) {
     return dos::kInvalidHandle;
   }
-  if (access_ == Access::kWrite) {
+  if (access_ == Access::kWrite || access_ == Access::kAppend) {
     return dos::kAccessDenied;
   }
   auto* bytes = static_cast<char*>(buffer);
@@ -125,6 +131,9 @@ DosError File::Write(const void* buffer, std::size_t length) {
   }
   if (access_ == Access::kRead) {
     return dos::kAccessDenied;
+  }
+  if (const DosError injected = Injected(FileOperation::kWrite); injected != dos::kOk) {
+    return injected;
   }
   const auto* bytes = static_cast<const char*>(buffer);
   std::size_t written = 0;
@@ -216,7 +225,8 @@ namespace {
 // One F_OFD_SETLK call. Length 0 would mean "to the end of the file and beyond"
 // to fcntl, which is never what a zero-length DOS range meant, so it locks
 // nothing and succeeds.
-DosError SetRegionLock(int descriptor, short type, std::uint64_t position, std::uint64_t length) {
+DosError SetRegionLock(int descriptor, short type, std::uint64_t position, std::uint64_t length,
+                       int command = F_OFD_SETLK) {
   if (descriptor < 0) {
     return dos::kInvalidHandle;
   }
@@ -232,7 +242,7 @@ DosError SetRegionLock(int descriptor, short type, std::uint64_t position, std::
   region.l_start = static_cast<off_t>(position);
   region.l_len = static_cast<off_t>(length);
   region.l_pid = 0;  // required for open-file-description locks
-  while (fcntl(descriptor, F_OFD_SETLK, &region) != 0) {
+  while (fcntl(descriptor, command, &region) != 0) {
     if (errno == EINTR) {
       continue;
     }
@@ -247,8 +257,19 @@ DosError SetRegionLock(int descriptor, short type, std::uint64_t position, std::
 }  // namespace
 
 DosError File::LockRegion(std::uint64_t position, std::uint64_t length) {
+  if (const DosError injected = Injected(FileOperation::kLock); injected != dos::kOk) {
+    return injected;
+  }
   const short type = access_ == Access::kRead ? F_RDLCK : F_WRLCK;
   return SetRegionLock(descriptor_, type, position, length);
+}
+
+DosError File::WaitLockRegion(std::uint64_t position, std::uint64_t length) {
+  if (const DosError injected = Injected(FileOperation::kLock); injected != dos::kOk) {
+    return injected;
+  }
+  const short type = access_ == Access::kRead ? F_RDLCK : F_WRLCK;
+  return SetRegionLock(descriptor_, type, position, length, F_OFD_SETLKW);
 }
 
 DosError File::UnlockRegion(std::uint64_t position, std::uint64_t length) {
@@ -258,6 +279,9 @@ DosError File::UnlockRegion(std::uint64_t position, std::uint64_t length) {
 DosError File::Commit() {
   if (descriptor_ < 0) {
     return dos::kInvalidHandle;
+  }
+  if (const DosError injected = Injected(FileOperation::kCommit); injected != dos::kOk) {
+    return injected;
   }
   if (fsync(descriptor_) != 0) {
     return TransferError(errno, dos::kWriteFault);

@@ -8,10 +8,19 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/file_faults.h"
 
 namespace zvk::platform {
 
-enum class Access { kRead, kWrite, kReadWrite };
+enum class Access {
+  kRead,
+  kWrite,
+  kReadWrite,
+  // Writing only, and every write lands whole at the end of the file as it is
+  // at that moment (O_APPEND): nodes appending to one file never overwrite
+  // each other's records.
+  kAppend,
+};
 
 enum class Disposition {
   kOpenExisting,      // fails with 2 when missing
@@ -42,7 +51,8 @@ class File {
   // Reading a file opened kWrite (and writing or truncating one opened kRead)
   // gives 5; an I/O error gives 30 (29 when writing).
   DosError Read(void* buffer, std::size_t length, std::size_t& bytesRead);
-  // Writes all length bytes or fails (39 when the disk is full).
+  // Writes all length bytes or fails (39 when the disk is full). A file opened
+  // kAppend gets them in one system call, so they stay together.
   DosError Write(const void* buffer, std::size_t length);
   DosError Seek(std::uint64_t position);
   DosError SeekToEnd();
@@ -58,14 +68,26 @@ class File {
   // nothing and succeeds (fcntl would take it as "to the end of the file").
   DosError LockRegion(std::uint64_t position, std::uint64_t length);
   DosError UnlockRegion(std::uint64_t position, std::uint64_t length);
+  // Like LockRegion, but waits while another open file holds the range. For
+  // locks held only for the moment of a small update.
+  DosError WaitLockRegion(std::uint64_t position, std::uint64_t length);
 
   // Forces the file's data and size to the disk (fsync).
   DosError Commit();
 
+  // Asks faults before every write, commit and lock from now on (nullptr:
+  // nothing is asked). FileSystem does this for the files it opens.
+  void InjectFaults(FileFaults* faults) { faults_ = faults; }
+
  private:
+  DosError Injected(FileOperation operation) const {
+    return faults_ == nullptr ? dos::kOk : faults_->Next(operation);
+  }
+
   int descriptor_ = -1;
   Access access_ = Access::kRead;
   std::string path_;
+  FileFaults* faults_ = nullptr;
 };
 
 }  // namespace zvk::platform

@@ -244,7 +244,9 @@ std::string FileSystem::HostPath(std::string_view dosPath) const {
 
 DosError FileSystem::Open(std::string_view dosPath, Access access, Disposition disposition,
                           File& file) const {
-  return file.Open(HostPath(dosPath), access, disposition);
+  const DosError result = file.Open(HostPath(dosPath), access, disposition);
+  file.InjectFaults(faults_);
+  return result;
 }
 
 bool FileSystem::Exists(std::string_view dosPath) const {
@@ -334,6 +336,7 @@ DosError FileSystem::CreateUnique(std::string_view directory, std::string& name,
     return errno == ENOENT ? dos::kPathNotFound : DosErrorFromErrno(errno);
   }
   const DosError error = file.Open(path, Access::kReadWrite, Disposition::kOpenExisting);
+  file.InjectFaults(faults_);
   close(descriptor);
   if (error != dos::kOk) {
     unlink(path.c_str());
@@ -357,6 +360,45 @@ std::string CurrentDirectory() {
     return {};
   }
   return std::string(buffer.data());
+}
+
+DosError FileSystem::CreateWhole(std::string_view dosPath, std::string_view content) const {
+  const std::string_view directory = SplitPattern(dosPath).first;
+  if (Exists(dosPath)) {
+    return dos::kFileExists;
+  }
+  std::string scratch;
+  File file;
+  DosError result = CreateUnique(directory, scratch, file);
+  if (result != dos::kOk) {
+    return result;
+  }
+  // A scratch file is private to its creator; the finished file is shared
+  // with the other programs of the board like any file the program creates.
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(file.Descriptor(), 0666 & ~mask) != 0) {
+    result = DosErrorFromErrno(errno);
+  }
+  if (result == dos::kOk) {
+    result = file.Write(content.data(), content.size());
+  }
+  if (result == dos::kOk) {
+    result = file.Commit();
+  }
+  file.Close();
+  if (result == dos::kOk) {
+    // Rename never replaces a file: of several programs creating the same
+    // file at once, exactly one succeeds and the others get 5.
+    result = Rename(scratch, dosPath);
+    if (result == dos::kAccessDenied && Exists(dosPath)) {
+      result = dos::kFileExists;
+    }
+  }
+  if (result != dos::kOk) {
+    Remove(scratch);
+  }
+  return result;
 }
 
 }  // namespace zvk::platform

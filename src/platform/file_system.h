@@ -26,6 +26,7 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/file.h"
+#include "platform/file_faults.h"
 
 namespace zvk::platform {
 
@@ -84,8 +85,20 @@ class FileSystem {
   // directory gives 3.
   DosError CreateUnique(std::string_view directory, std::string& name, File& file) const;
 
+  // Creates the file at dosPath holding exactly content, or nothing: the text
+  // is written and committed under a unique scratch name in the same
+  // directory, which then takes the final name only if no file has it. Other
+  // programs never see the file half-written. 80 when the file exists (the
+  // scratch file is removed again); any failure leaves no file behind.
+  DosError CreateWhole(std::string_view dosPath, std::string_view content) const;
+
+  // Every file opened through this object from now on asks faults before each
+  // write, commit and lock (tests only; nullptr stops it).
+  void InjectFaults(FileFaults* faults) { faults_ = faults; }
+
  private:
   std::map<char, std::string> drives_;
+  FileFaults* faults_ = nullptr;
 };
 
 // The process's current directory as a host path ("/srv/bbs/zarvik"); empty

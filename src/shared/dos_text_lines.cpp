@@ -15,12 +15,12 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kEndOfText = 0x1A;  // Ctrl-Z
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// The first CR, LF or Ctrl-Z in [from, end), or end. Every byte above Ctrl-Z
-// is ordinary, which keeps the common path one comparison per byte.
+// The first CR or LF in [from, end), or end. Every byte above CR is
+// ordinary, which keeps the common path one comparison per byte.
 const std::uint8_t* NextSpecial(const std::uint8_t* from, const std::uint8_t* end) {
   for (; from != end; ++from) {
     const std::uint8_t byte = *from;
-    if (byte <= kEndOfText && (byte == kLf || byte == kCr || byte == kEndOfText)) {
+    if (byte <= kCr && (byte == kLf || byte == kCr)) {
       return from;
     }
   }
@@ -48,12 +48,7 @@ bool DosLineSplitter::Feed(std::span<const std::uint8_t> block, const LineVisito
       continue;
     }
     const std::uint8_t byte = *at++;
-    if (byte == kEndOfText) {
-      if (lineStarted_) {
-        EndLine(visitor);
-      }
-      ended_ = true;
-    } else if (byte == kLf && afterCr_) {
+    if (byte == kLf && afterCr_) {
       afterCr_ = false;
     } else {
       afterCr_ = byte == kCr;
@@ -64,10 +59,17 @@ bool DosLineSplitter::Feed(std::span<const std::uint8_t> block, const LineVisito
 }
 
 bool DosLineSplitter::Finish(const LineVisitor& visitor) {
-  if (!ended_ && lineStarted_) {
-    EndLine(visitor);
+  if (ended_ || !lineStarted_) {
+    return ended_;
   }
-  return ended_;
+  // A line cut at capacity may have lost its marks already; they are dropped
+  // either way.
+  const std::size_t text = line_.find_last_not_of(static_cast<char>(kEndOfText));
+  if (text == std::string::npos) {
+    return false;  // only the end-of-file mark was left
+  }
+  line_.resize(text + 1);
+  return EndLine(visitor);
 }
 
 bool DosLineSplitter::EndLine(const LineVisitor& visitor) {

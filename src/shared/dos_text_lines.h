@@ -1,8 +1,10 @@
 // Reading the door's small text files (PHONENUM.CTL, DIALED.DAT) line by line
 // the way a DOS program read them into a string of fixed capacity: each line
 // is cut to that capacity and the rest of it is skipped. Lines end in CR LF,
-// LF or CR, so files written on DOS and on Linux read alike; Ctrl-Z ends the
-// text (what follows it is never read); a last line needs no line end.
+// LF or CR, so files written on DOS and on Linux read alike; a last line needs
+// no line end. Ctrl-Z at the very end of the file is a DOS end-of-file mark and
+// is dropped; a Ctrl-Z anywhere else is an ordinary character of its line, so
+// one stray byte never hides the lines after it.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +27,10 @@ class DosLineSplitter {
   explicit DosLineSplitter(std::size_t capacity);
 
   // Delivers the lines the block completes. Returns true when the visitor
-  // stopped or the text has ended (Ctrl-Z): no more input is wanted.
+  // stopped: no more input is wanted.
   bool Feed(std::span<const std::uint8_t> block, const LineVisitor& visitor);
-  // Delivers a last line that has no line end. Returns true when the text
-  // had ended or the visitor stopped.
+  // Delivers a last line that has no line end, without the Ctrl-Z marks that
+  // end the text. Returns true when the visitor stopped.
   bool Finish(const LineVisitor& visitor);
 
  private:
@@ -38,7 +40,7 @@ class DosLineSplitter {
   std::string line_;
   bool lineStarted_ = false;  // bytes of an unfinished line have been seen
   bool afterCr_ = false;      // the last byte was a CR, so an LF now ends nothing
-  bool ended_ = false;        // Ctrl-Z seen, or the visitor stopped
+  bool ended_ = false;        // the visitor stopped
 };
 
 // Reads the file at dosPath in large blocks and hands each line (cut to

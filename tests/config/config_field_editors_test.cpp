@@ -90,6 +90,15 @@ TEST(EditLineTest, FieldShowsTextThenFillOnTheCallersBackground) {
   EXPECT_EQ(rig.screen.CursorColumn(), 14);
 }
 
+TEST(EditLineTest, ClearingAnOverLongTextFillsEveryCellItHeld) {
+  test::ConfigRig rig;
+  rig.screen.SetCursorPosition(1, 5);
+  rig.keyboard.Feed(Keys({kEnd, kBackspace, kCtrlY, "\r"}));
+  std::string text(45, 'A');
+  EditLine(rig.session, text, kShadeFill, 42, console::kWhite, console::kLightCyan);
+  EXPECT_EQ(rig.Row(5), std::string(45, '\xB0'));
+}
+
 TEST(EditNumberTest, TypedTextIsReadAndStoredByTheFieldsRule) {
   struct Case {
     const char* name;

@@ -70,13 +70,15 @@ TEST_F(LocalCallManagerTest, AShortTableShowsItsRecordsAndBlankRowsAfterThem) {
 }
 
 TEST_F(LocalCallManagerTest, EscInTheMatchStillEditsTheReplacementAndWritesTheRecord) {
-  const std::string longText(30, '9');
+  const std::string longText(60, '9');
   WriteTable({{"416-", "x"}, {longText, "1-"}});
   Run({"\r", "77", kEsc, "88\r", kDown, "\r\r\r", kEsc});
   const auto entries = Entries();
   EXPECT_EQ(entries[0].LocalMatch(), "416-");
   EXPECT_EQ(entries[0].LocalReplace(), "x88");
   EXPECT_EQ(entries[1].LocalMatch(), longText) << "a long text is kept whole";
+  // Its edit ran past the box; the frame and what lies right of it are back.
+  EXPECT_EQ(rig_.Row(7).substr(60), rig_.Row(8).substr(60));
 }
 
 TEST_F(LocalCallManagerTest, InsertOnAFullPageShowsTheLastFifteenAndPagesStopAtTheEnds) {

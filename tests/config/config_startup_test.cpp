@@ -2,6 +2,7 @@
 // ways the start-up stops.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "config/support/config_rig.h"
+#include "config/title_screen.h"
 #include "config/utility_lifecycle.h"
 #include "console/support/console_rig.h"
 #include "platform/environment.h"
@@ -144,18 +146,37 @@ TEST_F(StartupTest, FailedFileOperationEndsWithItsRuntimeError) {
   }
 }
 
+// Root may write any file, so as root the start-up runs in a child process
+// that has given root up for the "nobody" user.
 TEST_F(StartupTest, ReadOnlyFileCannotBeOpenedForWriting) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root may write a read-only file";
-  }
   scratch_.Write("ZARVIK.CFG", Bytes(Defaults()));
   chmod((scratch_ / "ZARVIK.CFG").c_str(), 0444);
-  try {
-    Start({});
-    FAIL() << "no error";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.Number(), runtime_error::kAccessDenied);
+  const auto refused = [this] {
+    try {
+      Start({});
+    } catch (const IoError& error) {
+      return error.Number() == runtime_error::kAccessDenied;
+    }
+    return false;
+  };
+  if (geteuid() != 0) {
+    EXPECT_TRUE(refused());
+    return;
   }
+  constexpr uid_t kNobody = 65534;
+  chmod(scratch_.Path().c_str(), 0755);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+      _exit(2);
+    }
+    _exit(refused() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(PathRulesTest, DosPathsAreUpperCasedAndLinuxPathsKept) {
@@ -170,6 +191,21 @@ TEST(ScreenDefaultsTest, LongDirectoryIsCutTo62Characters) {
   const std::string directory = "/" + std::string(60, 'd') + "/";
   const ConfigRecord record = ConfigRecord::Defaults(directory);
   EXPECT_EQ(record.UserStatsScreen(), (directory + "USERINFO").substr(0, 62));
+}
+
+TEST(InstallationNoticeTest, TextFollowsItsHeadingUntilEnter) {
+  test::ConfigRig rig;
+  std::string heading;
+  std::string firstLine;
+  rig.clock.Schedule(2000, [&] {
+    heading = rig.Row(6);
+    firstLine = rig.Row(7);
+    rig.keyboard.Feed("x\r");
+  });
+  ShowInstallationNotice(rig.session);
+  EXPECT_EQ(heading.find("Zarvik v0.50 Program Installation"), 23u) << heading;
+  EXPECT_EQ(firstLine.find(" Installing Zarvik is very simple"), 6u) << firstLine;
+  EXPECT_EQ(rig.Row(7), "");  // the screen under the notice is back
 }
 
 }  // namespace

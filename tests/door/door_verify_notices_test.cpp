@@ -4,8 +4,11 @@
 #include <string>
 
 #include "door/support/verification_rig.h"
+#include "door/verify/caller_dialogue.h"
 #include "door/verify/dialable_number.h"
+#include "door/verify/door_posting.h"
 #include "door/verify/sysop_notices.h"
+#include "shared/io_error.h"
 
 namespace zvk {
 namespace {
@@ -108,6 +111,33 @@ TEST(SysOpNoticeTest, ThePostedNoticeFileIsDeleted) {
   EXPECT_EQ(messages[0].subject, "Phone Number Error");
   EXPECT_EQ(messages[0].whoFrom, "Callback Manager");
   EXPECT_EQ(messages[0].whoTo, "System Operator");
+}
+
+TEST(SysOpNoticeTest, NoticesGetScratchFilesOfTheirOwnAndOneThatFailsLeavesNone) {
+  VerificationRig rig;
+  platform::FileFaults faults;
+  rig.harness.files.InjectFaults(&faults);
+  faults.FailAt(platform::FileOperation::kWrite, 1, platform::dos::kDiskFull);
+  EXPECT_THROW(PostSysOpNotice(rig.door, WrongFormatNotice(rig.door)), IoError);
+  EXPECT_FALSE(rig.NoticeFileLeft());
+  // A scratch file another node is still writing is not touched.
+  rig.harness.WriteFile("C:\\ZARVIK\\ZVOTHER1", "another node's notice");
+  PostSysOpNotice(rig.door, OutOfHoursNotice(rig.door));
+  EXPECT_EQ(rig.harness.ReadFile("C:\\ZARVIK\\ZVOTHER1"), "another node's notice");
+  ASSERT_EQ(rig.Messages().size(), 1u);
+  EXPECT_EQ(rig.Messages()[0].subject, "No Callback Hours Enabled");
+}
+
+TEST(SysOpNoticeTest, WhatTheCallerWaitsForIsSentBeforeALockRetryWaits) {
+  VerificationRig rig;
+  Say(rig.door, " Scanning Userfile ...");
+  EXPECT_FALSE(
+      test::DoorHarness::WithoutAnsi(rig.harness.line.ToCaller()).find("Scanning Userfile") !=
+      std::string::npos);
+  DoorPostingContext(rig.door).bases.beforeWait();
+  EXPECT_TRUE(
+      test::DoorHarness::WithoutAnsi(rig.harness.line.ToCaller()).find("Scanning Userfile") !=
+      std::string::npos);
 }
 
 TEST(SysOpNoticeTest, ANoticeThatCannotBePostedIsStillDeleted) {

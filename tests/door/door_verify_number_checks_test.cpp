@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <fstream>
 
 #include <optional>
 #include <string>
@@ -90,12 +93,10 @@ TEST_F(NumberFilesTest, BadSegmentsMatchAnywhereInEitherNumber) {
       {"LastLineWithoutLineEnd", "000\r\n1234", "905-555-1234", "", "1234"},
       {"LfOnlyFile", "000\n1234\n", "905-555-1234", "", "1234"},
       {"LineCutAt100Characters", longLine, "905-555-1234", "", "5"},
-      {"TextEndsAtCtrlZ",
-       "000\r\n\x1A"
+      {"ReadOnPastAnInnerCtrlZ",
+       "000\r\n\x1A\r\n"
        "555\r\n",
-       "905-555-1234",
-       "",
-       {}},
+       "905-555-1234", "", "555"},
       {"EmptyFile", "", "905-555-1234", "416-555-1234", {}},
       {"EmptyNumbers", "555\r\n", "", "", {}},
   };
@@ -178,6 +179,75 @@ TEST_F(NumberFilesTest, AppendNumberLogKeepsTheNewLinesReadable) {
   EXPECT_EQ(Logged("905-555-0009", ""), "905-555-0009");
   EXPECT_EQ(Logged("416-555-0001", ""), "416-555-0001");
   EXPECT_EQ(Logged("416-555-0002", ""), "416-555-0002");
+}
+
+TEST_F(NumberFilesTest, ControlCharactersAreLoggedInCaretFormAndFoundAgain) {
+  // A Ctrl-Z in a caller's second number can neither end the file for the
+  // next append nor hide the entries after it.
+  Append("Ann\x01", "416-555-0002", std::string("416\x1A") + "555");
+  Append("Bob", "905-555-0003", "905-555-0004");
+  EXPECT_EQ(scratch_.Read("home/DIALED.DAT"),
+            "Ann^A" + std::string(35, ' ') + "416^Z555\r\n" + std::string(40, ' ') +
+                "416-555-0002\r\n" + "Bob" + std::string(37, ' ') + "905-555-0004\r\n" +
+                std::string(40, ' ') + "905-555-0003\r\n");
+  EXPECT_EQ(Logged("x", std::string("416\x1A") + "555"), "416^Z555");
+  EXPECT_EQ(Logged("905-555-0003", ""), "905-555-0003");
+  // A number a writer of old stored raw is found the same way.
+  scratch_.Write("home/DIALED.DAT", std::string(40, ' ') + "1\x1A" + "2\r\n" +
+                                        std::string(40, ' ') + "905-555-0009\r\n");
+  EXPECT_EQ(Logged(std::string("1\x1A") + "2", ""), "1^Z2");
+  EXPECT_EQ(Logged("905-555-0009", ""), "905-555-0009");
+}
+
+TEST_F(NumberFilesTest, AppendNumberLogCutsOnlyAFinalCtrlZ) {
+  const std::string old = std::string(40, ' ') + "1\x1A" + "2\r\n";
+  scratch_.Write("home/DIALED.DAT", old + std::string(40, ' ') + "3\r\n");
+  Append("Ann", "416-555-0002", "416-555-0001");
+  EXPECT_TRUE(
+      scratch_.Read("home/DIALED.DAT").starts_with(old + std::string(40, ' ') + "3\r\nAnn"));
+  EXPECT_EQ(Logged("", "3"), "3");
+  EXPECT_EQ(Logged("416-555-0002", ""), "416-555-0002");
+}
+
+TEST_F(NumberFilesTest, AFailedAppendLeavesNoPartOfTheEntry) {
+  const std::string before = "Old" + std::string(37, ' ') + "1\r\n";
+  scratch_.Write("home/DIALED.DAT", before);
+  platform::FileFaults faults;
+  fileSystem_.InjectFaults(&faults);
+  faults.FailAt(platform::FileOperation::kWrite, 1, platform::dos::kDiskFull);
+  EXPECT_THROW(Append("Ann", "416-555-0002", "416-555-0001"), IoError);
+  fileSystem_.InjectFaults(nullptr);
+  EXPECT_EQ(scratch_.Read("home/DIALED.DAT"), before);
+}
+
+// A real full disk: a small tmpfs (where this test may mount one).
+TEST(NumberLogFullDiskTest, AnEntryOnAFullDiskIsAbsentAndTheFileWhole) {
+  test::ScratchDir scratch;
+  const std::string disk = scratch.MakeDir("disk");
+  if (mount("zvktest", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  // A full page of entries, so the next one needs a new page of the disk.
+  const std::string before = std::string(4094, 'x') + "\r\n";
+  scratch.Write("disk/DIALED.DAT", before);
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    const std::string block(512, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  const platform::FileSystem files;
+  const NumberFiles where{disk + "/", disk + "/"};
+  EXPECT_THROW(AppendNumberLog(files, where, {"Ann", "416-555-0002", "416-555-0001"}), IoError);
+  EXPECT_EQ(scratch.Read("disk/DIALED.DAT"), before);
+
+  std::remove((disk + "/filler").c_str());
+  AppendNumberLog(files, where, {"Ann", "416-555-0002", "416-555-0001"});
+  EXPECT_EQ(FindLoggedNumber(files, where, {"Ann", "416-555-0002", ""}), "416-555-0002");
 }
 
 TEST_F(NumberFilesTest, NumberOwnerSkipsTheCallersOwnRecordsInAnyCase) {

@@ -53,7 +53,7 @@ TEST_F(AreaTest, OnlyTheFirst128CharactersOfThePathCount) {
 
 TEST_F(AreaTest, AFailedOpenLeavesNoArea) {
   MessageAreaHandle area;
-  EXPECT_FALSE(OpenMessageArea(area, "J" + scratch.File("NONE"), services));
+  EXPECT_FALSE(OpenMessageArea(area, "J" + scratch.File("NODIR/NONE"), services));
   EXPECT_EQ(area, nullptr);
 }
 

@@ -52,10 +52,11 @@ TEST(ConcurrencyTest, EightWritersLoseNothingAndKeepTheCountersExact) {
   EXPECT_EQ(jamFound.size(), static_cast<std::size_t>(kWriters * kMessagesEach));
   EXPECT_EQ(jam.activeMsgs, static_cast<std::uint32_t>(kWriters * kMessagesEach));
   EXPECT_EQ(jam.modCounter, static_cast<std::uint32_t>(kWriters * kMessagesEach));
-  // No spill file is left behind.
+  // No spill file is left behind; the writers made the Hudson base under
+  // lower-case names.
   EXPECT_EQ(testing::ListNames(scratch.Path()),
-            (std::vector<std::string>{"AREA.JDT", "AREA.JDX", "AREA.JHR", "AREA.JLR", "MSGHDR.BBS",
-                                      "MSGIDX.BBS", "MSGINFO.BBS", "MSGTOIDX.BBS", "MSGTXT.BBS"}));
+            (std::vector<std::string>{"AREA.JDT", "AREA.JDX", "AREA.JHR", "AREA.JLR", "msghdr.bbs",
+                                      "msgidx.bbs", "msginfo.bbs", "msgtoidx.bbs", "msgtxt.bbs"}));
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST(CrashTest, KilledWritersLoseAtMostTheMessageInFlight) {
       ++confirmed[line[7] - '0'];
     }
     if (testing::FindIgnoringCase(scratch.Path(), "MSGINFO.BBS")) {
-      ASSERT_TRUE(RangeFree(scratch.File("MSGINFO.BBS"), 406, 2)) << "kill " << kill;
+      ASSERT_TRUE(RangeFree(*testing::FindIgnoringCase(scratch.Path(), "MSGINFO.BBS"), 406, 2))
+          << "kill " << kill;
     }
     ASSERT_TRUE(RangeFree(scratch.File("AREA.JHR"), 0, 1)) << "kill " << kill;
   }

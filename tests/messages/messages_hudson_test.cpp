@@ -25,8 +25,8 @@ using testing::ReadHudsonBase;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
 
-const char* const kBaseFiles[] = {"MSGHDR.BBS", "MSGIDX.BBS", "MSGINFO.BBS", "MSGTOIDX.BBS",
-                                  "MSGTXT.BBS"};
+const char* const kBaseFiles[] = {"msghdr.bbs", "msgidx.bbs", "msginfo.bbs", "msgtoidx.bbs",
+                                  "msgtxt.bbs"};
 
 class HudsonTest : public ::testing::Test {
  protected:
@@ -80,7 +80,7 @@ TEST_F(HudsonTest, OpeningAnEmptyDirectoryCreatesTheBaseAndTheFirstMessageIsNumb
   EXPECT_EQ(base.info.lowMsg, 1);
   EXPECT_EQ(base.info.highMsg, 0);
   EXPECT_EQ(base.info.totalMsgs, 0);
-  EXPECT_EQ(ReadBytes(scratch.File("MSGINFO.BBS")),
+  EXPECT_EQ(ReadBytes(scratch.File("msginfo.bbs")),
             std::string("\x01", 1) + std::string(405, '\0'));
 
   ASSERT_EQ(Post(*area, "Hello\r"), dos::kOk);
@@ -124,20 +124,20 @@ TEST_F(HudsonTest, AMessageOfTheSystemIsStoredByteForByte) {
                  std::string("\x12"
                              "Phone Number Error",
                              19));
-  EXPECT_EQ(ReadBytes(scratch.File("MSGHDR.BBS")), header);
-  EXPECT_EQ(ReadBytes(scratch.File("MSGIDX.BBS")), std::string("\x01\x00\x07", 3));
-  EXPECT_EQ(ReadBytes(scratch.File("MSGTOIDX.BBS")), header.substr(42, 36));
+  EXPECT_EQ(ReadBytes(scratch.File("msghdr.bbs")), header);
+  EXPECT_EQ(ReadBytes(scratch.File("msgidx.bbs")), std::string("\x01\x00\x07", 3));
+  EXPECT_EQ(ReadBytes(scratch.File("msgtoidx.bbs")), header.substr(42, 36));
 
   const std::string text = "\x01PID: Zarvik 0.50\rLine one\r\r--- [qRX/96] Zarvik 0.50\r";
   std::string block(256, '\0');
   block[0] = static_cast<char>(text.size());
   block.replace(1, text.size(), text);
-  EXPECT_EQ(ReadBytes(scratch.File("MSGTXT.BBS")), block);
+  EXPECT_EQ(ReadBytes(scratch.File("msgtxt.bbs")), block);
 
-  const std::string info = ReadBytes(scratch.File("MSGINFO.BBS"));
+  const std::string info = ReadBytes(scratch.File("msginfo.bbs"));
   EXPECT_EQ(info.substr(0, 6), std::string("\x01\x00\x01\x00\x01\x00", 6));
   EXPECT_EQ(testing::Le16(info, 6 + 2 * 6), 1);  // TotalOnBoard[7]
-  EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "ECHOMAIL.BBS"));
+  EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "echomail.bbs"));
   EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "LASTREAD.BBS"));
 }
 
@@ -233,7 +233,7 @@ TEST_F(HudsonTest, FieldsAreCutToTheirWidthsAndDateAndTimeArePadded) {
 TEST_F(HudsonTest, EchoAndNetMailGoToTheirExportIndexOnlyWhenEchoed) {
   auto area = Open(2);
   ASSERT_EQ(Post(*area, "local\r"), dos::kOk);  // echoed, but local mail
-  EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "ECHOMAIL.BBS"));
+  EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "echomail.bbs"));
 
   area->SetMailType(MailType::kEcho);
   ASSERT_EQ(Post(*area, "echo\r"), dos::kOk);
@@ -242,8 +242,8 @@ TEST_F(HudsonTest, EchoAndNetMailGoToTheirExportIndexOnlyWhenEchoed) {
   area->StartNewMessage();  // clears the echo flag
   ASSERT_EQ(area->WriteMessage(), dos::kOk);
 
-  EXPECT_EQ(ReadBytes(scratch.File("ECHOMAIL.BBS")), std::string("\x01\x00", 2));
-  EXPECT_EQ(ReadBytes(scratch.File("NETMAIL.BBS")), std::string("\x02\x00", 2));
+  EXPECT_EQ(ReadBytes(scratch.File("echomail.bbs")), std::string("\x01\x00", 2));
+  EXPECT_EQ(ReadBytes(scratch.File("netmail.bbs")), std::string("\x02\x00", 2));
   const auto base = Read();
   EXPECT_EQ(base.messages[0].msgAttr, 0x48);
   EXPECT_EQ(base.messages[1].msgAttr, 0x48 | 0x20);
@@ -263,25 +263,25 @@ TEST_F(HudsonTest, BoardsOutsideOneToTwoHundredAreRefusedBeforeAnythingIsWritten
 
 TEST_F(HudsonTest, InconsistentBasesAreRefusedAndLeftAsTheyAre) {
   Open(1).reset();
-  WriteBytes(scratch.File("MSGHDR.BBS"), std::string(187 * 10, '\0'));
-  WriteBytes(scratch.File("MSGIDX.BBS"), std::string(3 * 9, '\0'));
-  WriteBytes(scratch.File("MSGTOIDX.BBS"), std::string(36 * 10, '\0'));
+  WriteBytes(scratch.File("msghdr.bbs"), std::string(187 * 10, '\0'));
+  WriteBytes(scratch.File("msgidx.bbs"), std::string(3 * 9, '\0'));
+  WriteBytes(scratch.File("msgtoidx.bbs"), std::string(36 * 10, '\0'));
   const auto before = Snapshot();
   HudsonArea area(services);
   area.SetAreaPath(AreaPath(1));
   EXPECT_EQ(area.OpenArea(), area_error::kBaseInconsistent);
   EXPECT_EQ(Snapshot(), before);
 
-  std::remove(scratch.File("MSGIDX.BBS").c_str());  // one file missing
-  WriteBytes(scratch.File("MSGHDR.BBS"), "");
-  WriteBytes(scratch.File("MSGTOIDX.BBS"), "");
+  std::remove(scratch.File("msgidx.bbs").c_str());  // one file missing
+  WriteBytes(scratch.File("msghdr.bbs"), "");
+  WriteBytes(scratch.File("msgtoidx.bbs"), "");
   EXPECT_EQ(area.OpenArea(), area_error::kBaseInconsistent);
-  EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "MSGIDX.BBS"));
+  EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "msgidx.bbs"));
 }
 
 TEST_F(HudsonTest, AnInfoFileOfTheWrongSizeIsRefused) {
   Open(1).reset();
-  WriteBytes(scratch.File("MSGINFO.BBS"), std::string(405, '\0'));
+  WriteBytes(scratch.File("msginfo.bbs"), std::string(405, '\0'));
   HudsonArea area(services);
   area.SetAreaPath(AreaPath(1));
   EXPECT_EQ(area.OpenArea(), area_error::kBaseInconsistent);
@@ -289,34 +289,35 @@ TEST_F(HudsonTest, AnInfoFileOfTheWrongSizeIsRefused) {
 
 TEST_F(HudsonTest, BaseFilesAreFoundWhateverTheCaseOfTheirNames) {
   Open(1).reset();
+  // A base a DOS tosser made, in capitals.
   for (const char* name : kBaseFiles) {
-    std::string lower = name;
-    for (char& c : lower) {
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string upper = name;
+    for (char& c : upper) {
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    std::rename(scratch.File(name).c_str(), scratch.File(lower).c_str());
+    std::rename(scratch.File(name).c_str(), scratch.File(upper).c_str());
   }
   auto area = Open(1);
-  ASSERT_EQ(Post(*area, "lower\r"), dos::kOk);
+  ASSERT_EQ(Post(*area, "upper\r"), dos::kOk);
   area.reset();
   EXPECT_EQ(testing::ListNames(scratch.Path()),
-            (std::vector<std::string>{"msghdr.bbs", "msgidx.bbs", "msginfo.bbs", "msgtoidx.bbs",
-                                      "msgtxt.bbs"}));
+            (std::vector<std::string>{"MSGHDR.BBS", "MSGIDX.BBS", "MSGINFO.BBS", "MSGTOIDX.BBS",
+                                      "MSGTXT.BBS"}));
   EXPECT_EQ(Read().messages.size(), 1u);
 }
 
 TEST_F(HudsonTest, TheTextFileLimitRefusesTheMessageAndReleasesTheLock) {
   Open(1).reset();
   // A sparse MSGTXT.BBS just past 65,280 blocks.
-  ASSERT_EQ(truncate(scratch.File("MSGTXT.BBS").c_str(), 65281L * 256), 0);
+  ASSERT_EQ(truncate(scratch.File("msgtxt.bbs").c_str(), 65281L * 256), 0);
   auto area = Open(1);
-  const std::string before = ReadBytes(scratch.File("MSGHDR.BBS"));
+  const std::string before = ReadBytes(scratch.File("msghdr.bbs"));
   EXPECT_EQ(Post(*area, "too late\r"), area_error::kTextFileFull);
-  EXPECT_EQ(ReadBytes(scratch.File("MSGHDR.BBS")), before);
-  EXPECT_EQ(testing::FileSize(scratch.File("MSGTXT.BBS")), 65281L * 256);
+  EXPECT_EQ(ReadBytes(scratch.File("msghdr.bbs")), before);
+  EXPECT_EQ(testing::FileSize(scratch.File("msgtxt.bbs")), 65281L * 256);
 
   platform::File other;
-  ASSERT_EQ(files.Open(scratch.File("MSGINFO.BBS"), Access::kReadWrite, Disposition::kOpenExisting,
+  ASSERT_EQ(files.Open(scratch.File("msginfo.bbs"), Access::kReadWrite, Disposition::kOpenExisting,
                        other),
             dos::kOk);
   EXPECT_EQ(LockRegion(other, 406, 2), dos::kOk);
@@ -326,7 +327,7 @@ TEST_F(HudsonTest, ALockHeldElsewhereMakesWriteMessageGiveUpWithFiveAndWriteNoth
   Open(1).reset();
   for (const char* range : {"406", "407"}) {  // RemoteAccess's byte and GoldED's
     testing::HelperProcess holder(testing::HelperPath("messages_lock_holder"),
-                                  {scratch.File("MSGINFO.BBS"), range, "1"});
+                                  {scratch.File("msginfo.bbs"), range, "1"});
     ASSERT_EQ(holder.ReadLine(), "locked");
     auto area = Open(1);
     const auto before = Snapshot();
@@ -345,12 +346,12 @@ TEST_F(HudsonTest, OurLockExcludesBothConventions) {
   ASSERT_TRUE(area->LockArea());
   for (const char* range : {"406", "407"}) {
     testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
-                                 {scratch.File("MSGINFO.BBS"), range, "1"});
+                                 {scratch.File("msginfo.bbs"), range, "1"});
     EXPECT_EQ(other.ReadLine(), "failed") << range;
   }
   ASSERT_EQ(area->CloseArea(), dos::kOk);  // closing releases the lock
   testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
-                               {scratch.File("MSGINFO.BBS"), "406", "2"});
+                               {scratch.File("msginfo.bbs"), "406", "2"});
   EXPECT_EQ(other.ReadLine(), "locked");
 }
 
@@ -396,7 +397,7 @@ TEST_F(HudsonTest, AFailedWriteTakesTheAppendBackAndReleasesTheLock) {
   EXPECT_NE(result, dos::kOk);
   EXPECT_EQ(Snapshot(), before);
   platform::File other;
-  ASSERT_EQ(files.Open(scratch.File("MSGINFO.BBS"), Access::kReadWrite, Disposition::kOpenExisting,
+  ASSERT_EQ(files.Open(scratch.File("msginfo.bbs"), Access::kReadWrite, Disposition::kOpenExisting,
                        other),
             dos::kOk);
   EXPECT_EQ(LockRegion(other, 406, 2), dos::kOk);
@@ -429,10 +430,10 @@ TEST_F(HudsonTest, AppendsCutShortByADeadNodeAreMendedUnderTheLock) {
     auto append = [&](const char* name, const std::string& bytes) {
       WriteBytes(base.File(name), ReadBytes(base.File(name)) + bytes);
     };
-    append("MSGTXT.BBS", std::string(256, 'd'));
-    append("MSGTOIDX.BBS", std::string(36 * c.extraToIndex, 'd'));
-    append("MSGIDX.BBS", std::string(3 * c.extraIndex, 'd'));
-    append("MSGHDR.BBS", std::string(c.partialHeaderBytes, 'd'));
+    append("msgtxt.bbs", std::string(256, 'd'));
+    append("msgtoidx.bbs", std::string(36 * c.extraToIndex, 'd'));
+    append("msgidx.bbs", std::string(3 * c.extraIndex, 'd'));
+    append("msghdr.bbs", std::string(c.partialHeaderBytes, 'd'));
 
     area = std::make_unique<HudsonArea>(here);
     area->SetAreaPath("001" + base.Path() + "/");
@@ -451,10 +452,10 @@ TEST_F(HudsonTest, AppendsCutShortByADeadNodeAreMendedUnderTheLock) {
 TEST_F(HudsonTest, AMessageWhoseCountersWereNeverWrittenIsTakenIn) {
   auto area = Open(6);
   ASSERT_EQ(Post(*area, "one\r"), dos::kOk);
-  const std::string counters = ReadBytes(scratch.File("MSGINFO.BBS"));
+  const std::string counters = ReadBytes(scratch.File("msginfo.bbs"));
   ASSERT_EQ(Post(*area, "two\r"), dos::kOk);
   area.reset();
-  WriteBytes(scratch.File("MSGINFO.BBS"), counters);  // as if the node died before them
+  WriteBytes(scratch.File("msginfo.bbs"), counters);  // as if the node died before them
 
   area = Open(6);
   ASSERT_EQ(Post(*area, "three\r"), dos::kOk);
@@ -471,21 +472,21 @@ TEST_F(HudsonTest, OpeningWaitsOutAnAppendInProgressElsewhere) {
   // Another node holds the lock and has written its to-index record only.
   platform::File node;
   ASSERT_EQ(
-      files.Open(scratch.File("MSGINFO.BBS"), Access::kReadWrite, Disposition::kOpenExisting, node),
+      files.Open(scratch.File("msginfo.bbs"), Access::kReadWrite, Disposition::kOpenExisting, node),
       dos::kOk);
   ASSERT_EQ(LockRegion(node, 406, 2), dos::kOk);
-  WriteBytes(scratch.File("MSGTOIDX.BBS"), std::string(36, 'n'));
+  WriteBytes(scratch.File("msgtoidx.bbs"), std::string(36, 'n'));
   clock.Schedule(300, [&] {
-    WriteBytes(scratch.File("MSGIDX.BBS"), std::string("\x01\x00\x01", 3));
+    WriteBytes(scratch.File("msgidx.bbs"), std::string("\x01\x00\x01", 3));
     std::string header(187, '\0');
     header[0] = 1;
     header[10] = 1;
     header[26] = 1;
-    WriteBytes(scratch.File("MSGHDR.BBS"), header);
-    WriteBytes(scratch.File("MSGTXT.BBS"), std::string(256, '\0'));
+    WriteBytes(scratch.File("msghdr.bbs"), header);
+    WriteBytes(scratch.File("msgtxt.bbs"), std::string(256, '\0'));
     std::string info(406, '\0');
     info[0] = info[2] = info[4] = info[6] = 1;
-    WriteBytes(scratch.File("MSGINFO.BBS"), info);
+    WriteBytes(scratch.File("msginfo.bbs"), info);
     UnlockRegion(node, 406, 2);
   });
   auto area = Open(1);

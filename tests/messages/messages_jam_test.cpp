@@ -284,15 +284,36 @@ TEST_F(JamTest, NewMessagesTakeTheClocksDateAndTime) {
   EXPECT_EQ(message.attribute, 0x00800000u);
 }
 
-TEST_F(JamTest, AMissingBaseIsNotCreated) {
+TEST_F(JamTest, AMissingBaseIsCreatedEmptyUnderTheNamesJamToolsOpen) {
   ScratchDirectory empty;
   JamArea area(services);
-  area.SetAreaPath(empty.File("NONE"));
-  EXPECT_EQ(area.OpenArea(), dos::kFileNotFound);
+  area.SetAreaPath(empty.File("Verified"));
+  ASSERT_EQ(area.OpenArea(), dos::kOk);
+  EXPECT_EQ(
+      testing::ListNames(empty.Path()),
+      (std::vector<std::string>{"Verified.jdt", "Verified.jdx", "Verified.jhr", "Verified.jlr"}));
+  const auto base = testing::ReadJamBase(empty.File("Verified"));
+  EXPECT_EQ(base.signature, std::string("JAM\0", 4));
+  EXPECT_EQ(base.baseMsgNum, 1u);
+  EXPECT_EQ(base.activeMsgs, 0u);
+  EXPECT_EQ(base.rawBaseHeader.substr(16, 4), "\xFF\xFF\xFF\xFF");  // no password
+  EXPECT_EQ(base.headerFileSize, 1024u);
+  EXPECT_EQ(area.CloseArea(), dos::kOk);
+
   area.SetAreaPath(empty.File("NODIR/NONE"));
   EXPECT_EQ(area.OpenArea(), dos::kPathNotFound);
-  EXPECT_TRUE(testing::ListNames(empty.Path()).empty());
   EXPECT_EQ(area.WriteMessage(), dos::kInvalidHandle);
+}
+
+TEST_F(JamTest, ABaseWithTextButNoHeaderFileIsLeftAlone) {
+  ScratchDirectory damaged;
+  WriteBytes(damaged.File("AREA.JDT"), "text of messages whose headers are lost");
+  JamArea area(services);
+  area.SetAreaPath(damaged.File("AREA"));
+  EXPECT_EQ(area.OpenArea(), dos::kFileNotFound);
+  for (const std::string& name : testing::ListNames(damaged.Path())) {
+    EXPECT_FALSE(name.ends_with(".jhr")) << name;
+  }
 }
 
 TEST_F(JamTest, BaseFilesAreFoundWhateverTheCaseOfTheirNames) {

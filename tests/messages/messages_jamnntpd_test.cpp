@@ -131,15 +131,13 @@ class JamnntpdTest : public ::testing::Test {
     if (!jamnntpd) {
       GTEST_SKIP() << "jamnntpd is not installed (scripts/setup.sh installs it)";
     }
-    // A Linux tosser names the files in lower case; jamnntpd looks for those.
-    testing::CreateEmptyJamBase(scratch.File("newusers"), 1, true);
   }
 
   // Starts jamnntpd on a free port serving the base as group local.zarvik, and
   // connects to it.
-  std::unique_ptr<NntpClient> StartServer() {
+  std::unique_ptr<NntpClient> StartServer(const std::string& base) {
     WriteBytes(scratch.File("allow"), "127.0.0.1 * -\n");
-    WriteBytes(scratch.File("groups"), "local.zarvik A 1:2/3 " + scratch.File("newusers") + "\n");
+    WriteBytes(scratch.File("groups"), "local.zarvik A 1:2/3 " + base + "\n");
     WriteBytes(scratch.File("users"), "");
     WriteBytes(scratch.File("xlat"),
                "defaultread CP437\nread CP437 iso-8859-1\ndefaultpost iso-8859-1\n"
@@ -173,6 +171,8 @@ class JamnntpdTest : public ::testing::Test {
 };
 
 TEST_F(JamnntpdTest, PostedMessagesAreServedWithTheirHeadersAndBodies) {
+  // A Linux tosser names the files in lower case; jamnntpd looks for those.
+  testing::CreateEmptyJamBase(scratch.File("newusers"), 1, true);
   PostingContext context{MessageBaseServices{files, clock, scratch.Path()}};
   context.settings = {
       scratch.File("newusers"), true, "Sam Sysop", "Test BBS", "Springfield", "Welcome Bot"};
@@ -197,7 +197,7 @@ TEST_F(JamnntpdTest, PostedMessagesAreServedWithTheirHeadersAndBodies) {
   ASSERT_EQ(testing::CheckJamBase(testing::ReadJamBase(scratch.File("newusers"))),
             std::vector<std::string>{});
 
-  auto connection = StartServer();
+  auto connection = StartServer(scratch.File("newusers"));
   ASSERT_NE(connection, nullptr) << "jamnntpd did not start";
   NntpClient& client = *connection;
   EXPECT_EQ(client.ReadLine().substr(0, 3), "200");
@@ -233,6 +233,35 @@ TEST_F(JamnntpdTest, PostedMessagesAreServedWithTheirHeadersAndBodies) {
     EXPECT_EQ(article.headers.at("X-JAM-Attributes"), "Local Private TypeLocal") << i;
     EXPECT_EQ(article.body, body) << i;
   }
+  EXPECT_EQ(client.Command("QUIT").substr(0, 3), "205");
+}
+
+TEST_F(JamnntpdTest, ABaseTheDoorCreatedFromNothingIsServed) {
+  PostingContext context{MessageBaseServices{files, clock, scratch.Path()}};
+  context.settings = {
+      scratch.File("Verified"), true, "Sam Sysop", "Test BBS", "Springfield", "Welcome Bot"};
+  WriteBytes(scratch.File("NOTICE"), "First words in a new base.\r\n");
+  PostMessageFile(context, scratch.File("NOTICE"), "A New Base", "Callback Manager", "Sam Sysop",
+                  1);
+  // The names JAM tools open: the configured base name, lower-case extensions.
+  for (const char* extension : {".jhr", ".jdt", ".jdx", ".jlr"}) {
+    struct stat info {};
+    EXPECT_EQ(stat(scratch.File(std::string("Verified") + extension).c_str(), &info), 0)
+        << extension;
+  }
+  ASSERT_EQ(testing::CheckJamBase(testing::ReadJamBase(scratch.File("Verified"))),
+            std::vector<std::string>{});
+
+  auto connection = StartServer(scratch.File("Verified"));
+  ASSERT_NE(connection, nullptr) << "jamnntpd did not start";
+  NntpClient& client = *connection;
+  EXPECT_EQ(client.ReadLine().substr(0, 3), "200");
+  EXPECT_EQ(client.Command("GROUP local.zarvik"), "211 1 1 1 local.zarvik Group selected");
+  ASSERT_EQ(client.Command("ARTICLE 1").substr(0, 3), "220");
+  const Article article = SplitArticle(client.ReadText());
+  EXPECT_EQ(article.headers.at("Subject"), "A New Base");
+  EXPECT_EQ(article.headers.at("X-JAM-To"), "Sam Sysop");
+  EXPECT_EQ(article.body.at(0), "First words in a new base.");
   EXPECT_EQ(client.Command("QUIT").substr(0, 3), "205");
 }
 

@@ -132,18 +132,18 @@ TEST_F(PosterTest, NoMatchingFilePostsNothingAndShowsNothing) {
 
 TEST_F(PosterTest, AnAreaThatCannotBeOpenedIsShownLocallyAndTheNextFileFollows) {
   context.settings.useJamBase = true;
-  context.settings.msgBasePath = scratch.File("NOBASE");
+  context.settings.msgBasePath = scratch.File("NODIR/NOBASE");
   WriteBytes(scratch.File("NOTE.1"), "x");
   WriteBytes(scratch.File("NOTE.2"), "y");
   PostMessageFile(context, scratch.File("NOTE.?"), "s", "f", "t", 1);
-  const std::string line = "\xFA Unable to open msg base: J" + scratch.File("NOBASE");
+  const std::string line = "\xFA Unable to open msg base: J" + scratch.File("NODIR/NOBASE");
   EXPECT_EQ(screen, (std::vector<std::string>{line, line}));
 }
 
 TEST_F(PosterTest, AFailedWriteIsShownLocally) {
   PostTemplate("first");
   testing::HelperProcess holder(testing::HelperPath("messages_lock_holder"),
-                                {base + "/MSGINFO.BBS", "406", "1"});
+                                {base + "/msginfo.bbs", "406", "1"});
   ASSERT_EQ(holder.ReadLine(), "locked");
   PostTemplate("second");
   EXPECT_EQ(screen,

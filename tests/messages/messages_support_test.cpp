@@ -72,6 +72,27 @@ TEST_F(SupportTest, LockRegionSeesOtherOpenFilesAndUnlockFreesTheRange) {
   EXPECT_EQ(LockRegion(second, 407, 1), dos::kOk);
 }
 
+TEST_F(SupportTest, LockRegionRetryRunsBeforeWaitOnceWhenItHasToWait) {
+  WriteBytes(scratch.File("BASE.JHR"), std::string(1024, '\0'));
+  File holder;
+  File waiter;
+  ASSERT_EQ(
+      files.Open(scratch.File("BASE.JHR"), Access::kReadWrite, Disposition::kOpenExisting, holder),
+      dos::kOk);
+  ASSERT_EQ(
+      files.Open(scratch.File("BASE.JHR"), Access::kReadWrite, Disposition::kOpenExisting, waiter),
+      dos::kOk);
+  FakeClock clock;
+  int calls = 0;
+  const std::function<void()> beforeWait = [&] { ++calls; };
+  ASSERT_EQ(LockRegionRetry(waiter, 0, 1, clock, beforeWait), dos::kOk);  // free: no wait
+  EXPECT_EQ(calls, 0);
+  ASSERT_EQ(UnlockRegion(waiter, 0, 1), dos::kOk);
+  ASSERT_EQ(LockRegion(holder, 0, 1), dos::kOk);
+  EXPECT_EQ(LockRegionRetry(waiter, 0, 1, clock, beforeWait), dos::kLockViolation);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(SupportTest, LockRegionRetryGivesUpAfterAllAttemptsOnARangeAnotherProcessHolds) {
   const std::string path = scratch.File("BASE.JHR");
   WriteBytes(path, std::string(1024, '\0'));

@@ -232,6 +232,71 @@ TEST_F(FileSystemTest, CreateUniqueMakesANewFileAndNamesItDosStyle) {
   EXPECT_TRUE(name.empty());
 }
 
+TEST_F(FileSystemTest, CreateWholeMakesAFileOnceAndNeverHalf) {
+  EXPECT_EQ(fs_.CreateWhole("C:\\RA\\Zarvik.log", "header\r\n"), dos::kOk);
+  EXPECT_EQ(scratch_.Read("ra/Zarvik.log"), "header\r\n");
+  // Readable by the board's other programs, as a file made by open() would be.
+  File plain;
+  ASSERT_EQ(fs_.Open("C:\\RA\\PLAIN.LOG", Access::kWrite, Disposition::kCreateNew, plain),
+            dos::kOk);
+  struct stat whole {};
+  struct stat ordinary {};
+  ASSERT_EQ(stat((scratch_ / "ra/Zarvik.log").c_str(), &whole), 0);
+  ASSERT_EQ(stat(plain.HostPath().c_str(), &ordinary), 0);
+  EXPECT_EQ(whole.st_mode, ordinary.st_mode);
+  plain.Close();
+  ASSERT_EQ(fs_.Remove("C:\\RA\\PLAIN.LOG"), dos::kOk);
+  EXPECT_EQ(fs_.CreateWhole("C:\\RA\\ZARVIK.LOG", "another"), dos::kFileExists);
+  EXPECT_EQ(scratch_.Read("ra/Zarvik.log"), "header\r\n");
+  EXPECT_EQ(fs_.CreateWhole("C:\\NODIR\\X.LOG", "x"), dos::kPathNotFound);
+
+  // The write, or the commit, fails: no file and no scratch file are left.
+  for (const FileOperation failing : {FileOperation::kWrite, FileOperation::kCommit}) {
+    FileFaults faults;
+    fs_.InjectFaults(&faults);
+    faults.FailAt(failing, 1, dos::kDiskFull);
+    EXPECT_EQ(fs_.CreateWhole("C:\\RA\\NEW.LOG", "text"), dos::kDiskFull);
+    fs_.InjectFaults(nullptr);
+    EXPECT_TRUE(Names("C:\\RA\\*.*").size() == 1) << Names("C:\\RA\\*.*").front();
+  }
+}
+
+TEST_F(FileSystemTest, InjectedFaultsFailTheChosenOperationsOfOpenedFiles) {
+  FileFaults faults;
+  fs_.InjectFaults(&faults);
+  File file;
+  ASSERT_EQ(
+      fs_.Open("C:\\RA\\MSGBASE\\MSGTMP", Access::kReadWrite, Disposition::kOpenExisting, file),
+      dos::kOk);
+  faults.FailAt(FileOperation::kWrite, 2, dos::kDiskFull);
+  faults.FailAt(FileOperation::kLock, 1, dos::kLockViolation, true);
+  EXPECT_EQ(file.Write("a", 1), dos::kOk);
+  EXPECT_EQ(file.Write("b", 1), dos::kDiskFull);  // nothing of it is written
+  EXPECT_EQ(file.Write("c", 1), dos::kOk);
+  EXPECT_EQ(file.LockRegion(0, 1), dos::kLockViolation);
+  EXPECT_EQ(file.WaitLockRegion(0, 1), dos::kLockViolation);
+  EXPECT_EQ(faults.Count(FileOperation::kWrite), 3);
+  EXPECT_EQ(faults.Count(FileOperation::kLock), 2);
+  file.Close();
+  EXPECT_EQ(scratch_.Read("ra/msgbase/msgtmp"), "ac extension");
+}
+
+TEST(FileAppendTest, AppendsOfTwoOpenFilesNeverOverwriteEachOther) {
+  ScratchDir scratch;
+  const std::string path = scratch.Write("shared.log", "start\n");
+  File first;
+  File second;
+  ASSERT_EQ(first.Open(path, Access::kAppend, Disposition::kOpenExisting), dos::kOk);
+  ASSERT_EQ(second.Open(path, Access::kAppend, Disposition::kOpenExisting), dos::kOk);
+  EXPECT_EQ(first.Write("one\n", 4), dos::kOk);
+  EXPECT_EQ(second.Write("two\n", 4), dos::kOk);
+  EXPECT_EQ(first.Write("three\n", 6), dos::kOk);
+  std::size_t got = 0;
+  char byte = 0;
+  EXPECT_EQ(first.Read(&byte, 1, got), dos::kAccessDenied);
+  EXPECT_EQ(scratch.Read("shared.log"), "start\none\ntwo\nthree\n");
+}
+
 TEST(FileSystemEnvironmentTest, DrivesComeFromZvkDriveVariables) {
   const Environment environment({{"ZVK_DRIVE_C", "/srv/bbs"},
                                  {"zvk_drive_d", "/srv/files/"},

@@ -65,11 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EmptyLinesKept", "\r\n\n\r\rx", {"", "", "", "", "x"}},
         SplitCase{"LastLineWithoutEnd", "ab\r\ncd", {"ab", "cd"}},
         SplitCase{"LongLineCutAndRestSkipped", "0123456789ABCDEF\r\nnext", {"0123456789", "next"}},
-        SplitCase{"CtrlZEndsTheText",
+        // Only a Ctrl-Z at the very end marks the end of the file; one
+        // anywhere else is a character of its line and hides nothing.
+        SplitCase{"InnerCtrlZIsData",
                   "ab\r\ncd\x1A"
                   "ef\r\ngh\r\n",
-                  {"ab", "cd"}},
-        SplitCase{"CtrlZAfterLineEnd", "ab\r\n\x1A\r\nmore", {"ab"}},
+                  {"ab",
+                   "cd\x1A"
+                   "ef",
+                   "gh"}},
+        SplitCase{"CtrlZAfterLineEnd", "ab\r\n\x1A\r\nmore", {"ab", "\x1A", "more"}},
+        SplitCase{"FinalCtrlZDropped", "ab\r\n\x1A", {"ab"}},
+        SplitCase{"FinalCtrlZAfterText", "ab\r\ncd\x1A\x1A", {"ab", "cd"}},
         SplitCase{"NulKept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
         SplitCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}}),
     [](const auto& paramInfo) { return paramInfo.param.name; });

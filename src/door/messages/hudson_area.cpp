@@ -12,13 +12,15 @@ using platform::Disposition;
 
 namespace {
 
-constexpr std::string_view kInfoName = "MSGINFO.BBS";
-constexpr std::string_view kTextName = "MSGTXT.BBS";
-constexpr std::string_view kHeaderName = "MSGHDR.BBS";
-constexpr std::string_view kToIndexName = "MSGTOIDX.BBS";
-constexpr std::string_view kIndexName = "MSGIDX.BBS";
-constexpr std::string_view kEchoExportName = "ECHOMAIL.BBS";
-constexpr std::string_view kNetExportName = "NETMAIL.BBS";
+// New files get the lower-case names Linux tossers and BBS packages use;
+// existing ones are found in any case.
+constexpr std::string_view kInfoName = "msginfo.bbs";
+constexpr std::string_view kTextName = "msgtxt.bbs";
+constexpr std::string_view kHeaderName = "msghdr.bbs";
+constexpr std::string_view kToIndexName = "msgtoidx.bbs";
+constexpr std::string_view kIndexName = "msgidx.bbs";
+constexpr std::string_view kEchoExportName = "echomail.bbs";
+constexpr std::string_view kNetExportName = "netmail.bbs";
 
 constexpr std::size_t kMaxDirectory = 50;
 constexpr std::uint64_t kMaxTextBlocks = 0xFF00;
@@ -163,8 +165,8 @@ DosError HudsonArea::SettleUnderLock(int& state) {
   if (result != dos::kOk) {
     return result;
   }
-  if (LockRegionRetry(info.file, hudson::kLockOffset, hudson::kLockLength, services_.clock) !=
-      dos::kOk) {
+  if (LockRegionRetry(info.file, hudson::kLockOffset, hudson::kLockLength, services_.clock,
+                      services_.beforeWait) != dos::kOk) {
     return dos::kAccessDenied;
   }
   if (CreationUnfinished()) {
@@ -282,7 +284,7 @@ bool HudsonArea::LockArea() {
     return true;
   }
   if (!open_ || LockRegionRetry(info_.file, hudson::kLockOffset, hudson::kLockLength,
-                                services_.clock) != dos::kOk) {
+                                services_.clock, services_.beforeWait) != dos::kOk) {
     return false;
   }
   if (ReadInfo(info_) != dos::kOk) {

@@ -4,8 +4,8 @@
 // counters while it holds the lock on MSGINFO.BBS.
 //
 // Base files are found whatever the case of their names and created under the
-// names the format gives them. Creating a base and mending what a node that
-// died in the middle of an append left behind happen only under the lock.
+// lower-case names Linux tools use (msginfo.bbs, msghdr.bbs, ...). Creating a base and mending what
+// a node that died in the middle of an append left behind happen only under the lock.
 #pragma once
 
 #include <array>

@@ -60,6 +60,13 @@ std::uint32_t ReadU32(const std::uint8_t* bytes) {
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+// The extensions JAM tools on Linux open (JAMLIB, jamnntpd); files of an
+// existing base are found in any case.
+constexpr char kHeaderExtension[] = ".jhr";
+constexpr char kTextExtension[] = ".jdt";
+constexpr char kIndexExtension[] = ".jdx";
+constexpr char kLastReadExtension[] = ".jlr";
+
 }  // namespace
 
 JamArea::JamArea(const MessageBaseServices& services) : services_(services) {
@@ -77,10 +84,13 @@ void JamArea::SetAreaPath(std::string_view path) {
 
 DosError JamArea::OpenArea() {
   lockDepth_ = 0;
-  headerFile_.Bind(basePath_ + ".JHR", 1);
-  textFile_.Bind(basePath_ + ".JDT", 1);
-  indexFile_.Bind(basePath_ + ".JDX", jam::kIndexSize);
+  headerFile_.Bind(basePath_ + kHeaderExtension, 1);
+  textFile_.Bind(basePath_ + kTextExtension, 1);
+  indexFile_.Bind(basePath_ + kIndexExtension, jam::kIndexSize);
   DosError result = ResetShared(services_.files, headerFile_, Access::kReadWrite);
+  if (result == dos::kFileNotFound && CreateMissingBase() == dos::kOk) {
+    result = ResetShared(services_.files, headerFile_, Access::kReadWrite);
+  }
   if (result == dos::kOk) {
     result = ReadBaseHeader();
   }
@@ -95,6 +105,42 @@ DosError JamArea::OpenArea() {
     CloseFiles();
   }
   return result;
+}
+
+// A base without a header file is made from nothing, under the names JAM
+// tools open: the text, index and last-read files first (kept when present),
+// then the header file, which appears whole (CreateWhole) and so marks the
+// base complete. Nodes creating the base at once make one header between them.
+// Text or index files that already hold data belong to a damaged base, which
+// is left alone.
+DosError JamArea::CreateMissingBase() {
+  const auto& files = services_.files;
+  RecordFile lastRead;
+  lastRead.Bind(basePath_ + kLastReadExtension, 1);
+  DosError result = dos::kOk;
+  for (RecordFile* file : {&textFile_, &indexFile_, &lastRead}) {
+    if (result == dos::kOk) {
+      result = OpenShared(files, *file, Access::kReadWrite, Disposition::kOpenOrCreate);
+    }
+    std::uint64_t size = 0;
+    if (result == dos::kOk && file != &lastRead && file->file.Size(size) == dos::kOk && size > 0) {
+      result = dos::kFileNotFound;
+    }
+    file->file.Close();
+  }
+  if (BaseFileExists(files, headerFile_.name)) {
+    return dos::kOk;  // another node has just finished the base, and may be using it
+  }
+  if (result != dos::kOk) {
+    return result;
+  }
+  jam::BaseHeader empty;
+  empty.SetEmpty(PackedToUnix(NowPacked(services_.clock)));
+  const auto& bytes = empty.Data();
+  result = files.CreateWhole(
+      headerFile_.name,
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return result == dos::kFileExists ? dos::kOk : result;
 }
 
 DosError JamArea::ReadBaseHeader() {
@@ -135,8 +181,8 @@ bool JamArea::LockArea() {
     return false;
   }
   if (lockDepth_ == 0) {
-    if (LockRegionRetry(headerFile_.file, jam::kLockOffset, jam::kLockLength, services_.clock) !=
-        dos::kOk) {
+    if (LockRegionRetry(headerFile_.file, jam::kLockOffset, jam::kLockLength, services_.clock,
+                        services_.beforeWait) != dos::kOk) {
       return false;
     }
     if (ReadBaseHeader() != dos::kOk) {

@@ -1,11 +1,13 @@
-// One JAM message base (.JHR headers, .JDT texts, .JDX index). The text of a
+// One JAM message base (.jhr headers, .jdt texts, .jdx index, .jlr last-read
+// records). The text of a
 // message is gathered in a 4,000-byte buffer; longer texts move on to a spill
 // file in the scratch directory. Kludge lines become header subfields.
 // WriteMessage appends text, index record and header while it holds the lock
 // on the first byte of the .JHR file, then writes the base header back.
 //
 // A spill file that cannot be named, made or written ends the text there and
-// makes WriteMessage refuse the message. The writer does not create bases.
+// makes WriteMessage refuse the message. A base that is missing altogether is
+// created empty when it is opened.
 #pragma once
 
 #include <array>
@@ -69,6 +71,7 @@ class JamArea final : public MessageArea {
                    std::string_view value) const;
   std::uint32_t DateWrittenSeconds() const;
   DosError ReleaseLock();
+  DosError CreateMissingBase();
   DosError ReadBaseHeader();
   DosError MeasureFiles(FileSizes& sizes);
   DosError MendBrokenAppend(FileSizes& sizes);

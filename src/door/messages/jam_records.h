@@ -48,6 +48,17 @@ inline constexpr std::uint32_t kTypeNet = 0x02000000;
 
 class BaseHeader : public ByteRecord<kBaseHeaderSize> {
  public:
+  // An empty base's header: the signature, the creation time, no password and
+  // message numbers starting at 1.
+  void SetEmpty(std::uint32_t dateCreated) {
+    SetU8(0, 'J');
+    SetU8(1, 'A');
+    SetU8(2, 'M');
+    SetU8(3, 0);
+    SetU32(4, dateCreated);
+    SetU32(16, kNoCrc);
+    SetU32(20, 1);
+  }
   std::uint32_t ModCounter() const { return U32(8); }
   void SetModCounter(std::uint32_t value) { SetU32(8, value); }
   std::uint32_t ActiveMsgs() const { return U32(12); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,11 +35,14 @@ inline constexpr std::size_t kMaxAreaId = 128;
 enum class MailType { kLocal = 0, kEcho = 1, kNet = 2 };
 
 // What the areas take from the platform. Spill files of long JAM messages go
-// to scratchDirectory.
+// to scratchDirectory. beforeWait runs before a lock retry starts to wait for
+// another node (the door sends what the caller has not yet received, so the
+// caller's screen never stalls behind it).
 struct MessageBaseServices {
   const platform::FileSystem& files;
   platform::Clock& clock;
   std::string scratchDirectory = ".";
+  std::function<void()> beforeWait = {};
 };
 
 class MessageArea {

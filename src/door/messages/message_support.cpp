@@ -81,12 +81,15 @@ DosError UnlockRegion(platform::File& file, std::uint64_t position, std::uint64_
 }
 
 DosError LockRegionRetry(platform::File& file, std::uint64_t position, std::uint64_t length,
-                         platform::Clock& clock) {
+                         platform::Clock& clock, const std::function<void()>& beforeWait) {
   DosError result = dos::kOk;
   for (int attempt = 0; attempt < RetryCount; ++attempt) {
     result = LockRegion(file, position, length);
     if (result != dos::kLockViolation) {
       break;
+    }
+    if (attempt == 0 && beforeWait) {
+      beforeWait();
     }
     clock.Sleep(RetryDelay);
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,9 +54,10 @@ DosError SeekRecord(RecordFile& file, std::uint64_t record);
 DosError LockRegion(platform::File& file, std::uint64_t position, std::uint64_t length);
 DosError UnlockRegion(platform::File& file, std::uint64_t position, std::uint64_t length);
 // Up to RetryCount attempts while the range is locked (33), waiting RetryDelay
-// on clock after each; the last result (0 = locked).
+// on clock after each; the last result (0 = locked). beforeWait, when given,
+// runs once before the first wait (the door sends the caller's waiting output).
 DosError LockRegionRetry(platform::File& file, std::uint64_t position, std::uint64_t length,
-                         platform::Clock& clock);
+                         platform::Clock& clock, const std::function<void()>& beforeWait = {});
 
 // Forces the file's data to the disk so other nodes see it; errors ignored.
 void CommitFile(platform::File& file);

@@ -13,6 +13,7 @@
 #include "shared/crc32.h"
 #include "shared/dates.h"
 #include "shared/file_helpers.h"
+#include "shared/io_error.h"
 #include "shared/text_helpers.h"
 
 namespace zvk {
@@ -56,20 +57,39 @@ std::string ReadPassword(Door& door, int attempt) {
   DoorExit(door);
 }
 
+// A log line written once the upgrade stands: a log that cannot be written
+// takes nothing back from the caller, so the failure is shown on the local
+// screen and the door goes on (its exit reports the log again).
+void LogAfterUpgrade(Door& door, std::string_view event) {
+  try {
+    door.log.LogLine(event);
+  } catch (const IoError& error) {
+    door.io.screen.Write(std::string(" ") + error.what());
+    door.io.screen.NewLine();
+  }
+}
+
+// The upgrade could not be written: the caller hears so, the SysOp reads why
+// in the log, and the program ends with the file error.
+[[noreturn]] void UpgradeNotWritten(Door& door, const IoError& error) {
+  PrintLine(door, "");
+  Say(door, "  Sorry, your new security access could not be saved. Please contact");
+  Say(door, "  the SysOp about this and try again later.");
+  door.io.console.ConsoleFlushOutput();
+  LogAfterUpgrade(door,
+                  std::string(" - Security access could not be upgraded (") + error.what() + ").");
+  throw error;
+}
+
 [[noreturn]] void LoginSucceeded(Door& door) {
   PrintLine(door, "");
   Say(door, "  Welcome back. Your security access is now being upgraded.");
   if (door.config.PasswordToComment()) {
     door.exitInfo->Record().ExitUser().SetUserComment(VerifiedComment(door));
   }
-  if (door.config.PostWelcomeMessage()) {
-    SendWelcomeMessage(door);
-  }
-  door.log.LogLine(" - Security access upgraded.");
-  AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
   const GridColumn column =
       door.verification.localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
-  UpgradeAccess(door, column);
+  CommitUpgrade(door, column, " - Security access upgraded.");
   const std::string bbsName = door.config.BbsName();
   if (!door.config.HangUpAfterUpgrade(column)) {
     Ask(door, "  Now returning to " + bbsName + " ... ");
@@ -79,7 +99,7 @@ std::string ReadPassword(Door& door, int attempt) {
   Say(door, std::string(" Since verification is now complete, ") + kProgramName +
                 " will terminate the connection.");
   Say(door, " Please call " + bbsName + " again soon!");
-  door.log.LogLine(" - Connection terminated.");
+  LogAfterUpgrade(door, " - Connection terminated.");
   HangUpAndExit(door);
 }
 
@@ -144,6 +164,25 @@ void RunCallbackLogin(Door& door) {
       LoginFailed(door, tryLengths);
     }
     Say(door, "  Wrong, Please try again.");
+  }
+}
+
+void CommitUpgrade(Door& door, GridColumn column, std::string_view logText) {
+  try {
+    UpgradeAccess(door, column);
+  } catch (const IoError& error) {
+    UpgradeNotWritten(door, error);
+  }
+  if (!logText.empty()) {
+    LogAfterUpgrade(door, logText);
+  }
+  try {
+    AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
+  } catch (const IoError& error) {
+    LogAfterUpgrade(door, std::string(" - Number not logged (") + error.what() + ").");
+  }
+  if (door.config.PostWelcomeMessage()) {
+    SendWelcomeMessage(door);
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "door/door_context.h"
 #include "shared/config_record.h"
@@ -18,6 +19,14 @@ inline constexpr int kPasswordFieldWidth = 20;
 
 // The password tries, then the upgrade or the failure; never returns.
 [[noreturn]] void RunCallbackLogin(Door& door);
+
+// The upgrade and what records it, in an order that never claims what did not
+// happen: EXITINFO.BBS is written first and is the commit point; then the log
+// line (logText, none when empty), the DIALED.DAT entry and, when configured,
+// the welcome message follow. When EXITINFO.BBS cannot be written the caller
+// is told, the log says why, nothing else is written and the IoError ends the
+// program. A failure after the commit is logged and takes nothing back.
+void CommitUpgrade(Door& door, GridColumn column, std::string_view logText);
 
 // Applies the grid column to the caller's record and writes EXITINFO.BBS:
 // security level and flags (when the column updates them), user group, and

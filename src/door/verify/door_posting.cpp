@@ -6,8 +6,10 @@ namespace zvk {
 
 PostingContext DoorPostingContext(Door& door) {
   const std::string& home = door.caller.homePath;
-  PostingContext context{
-      MessageBaseServices{door.io.files, door.io.clock, home.empty() ? "." : home}};
+  console::Console& console = door.io.console;
+  PostingContext context{MessageBaseServices{door.io.files, door.io.clock,
+                                             home.empty() ? "." : home,
+                                             [&console] { console.ConsoleFlushOutput(); }}};
   context.settings = PostingSettingsOf(door.config);
   context.callerName = door.caller.callerName;
   context.programName = kProgramName;

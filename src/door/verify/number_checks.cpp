@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/user_record.h"
+#include "door/verify/dialable_number.h"
 #include "platform/file.h"
 #include "shared/dos_text_lines.h"
 #include "shared/io_error.h"
@@ -21,10 +22,10 @@ constexpr std::size_t kSecondHyphen = 7;
 // The user file is read this many records at a time: one read per block keeps
 // the scan close to the speed of a plain sequential read, in a fixed buffer.
 constexpr std::size_t kUserRecordsPerRead = 64;
-// A DOS program appending to a text file looked for a Ctrl-Z in the file's
-// last 128 bytes and wrote over it.
-constexpr std::uint64_t kEndOfTextSearch = 128;
 constexpr char kEndOfText = 0x1A;
+// The byte the appending nodes lock to take turns: far past any real data, so
+// it never stands in the way of a program that locks the text itself.
+constexpr std::uint64_t kAppendLockOffset = std::uint64_t{1} << 62;
 constexpr std::string_view kLineEnd = "\r\n";
 
 [[noreturn]] void Fail(const std::string& name, platform::DosError error, int otherwise,
@@ -53,39 +54,7 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// Cuts an existing text file at a Ctrl-Z in its last 128 bytes and returns its
-// new size.
-std::uint64_t CutAtEndOfText(platform::File& file, const std::string& name) {
-  std::uint64_t size = 0;
-  platform::DosError result = file.Size(size);
-  const std::uint64_t tailStart = size - std::min(size, kEndOfTextSearch);
-  std::string tail(size - tailStart, '\0');
-  std::size_t got = 0;
-  if (result == platform::dos::kOk) {
-    result = file.Seek(tailStart);
-  }
-  if (result == platform::dos::kOk) {
-    result = file.Read(tail.data(), tail.size(), got);
-  }
-  if (result != platform::dos::kOk) {
-    Fail(name, result, runtime_error::kDiskReadError, "cannot read");
-  }
-  const std::size_t endOfText = tail.find(kEndOfText);
-  if (endOfText == std::string::npos) {
-    return size;
-  }
-  const std::uint64_t cut = tailStart + endOfText;
-  result = file.Truncate(cut);
-  if (result != platform::dos::kOk) {
-    Fail(name, result, runtime_error::kDiskWriteError, "cannot write");
-  }
-  return cut;
-}
-
-bool EndsWithLineEnd(platform::File& file, const std::string& name, std::uint64_t size) {
-  if (size == 0) {
-    return true;
-  }
+char LastByte(platform::File& file, const std::string& name, std::uint64_t size) {
   char last = 0;
   std::size_t got = 0;
   platform::DosError result = file.Seek(size - 1);
@@ -95,18 +64,45 @@ bool EndsWithLineEnd(platform::File& file, const std::string& name, std::uint64_
   if (result != platform::dos::kOk) {
     Fail(name, result, runtime_error::kDiskReadError, "cannot read");
   }
+  return last;
+}
+
+// The size of an existing text file without the end-of-file mark a DOS
+// program may have left as its very last byte; the mark is cut off so that the
+// next entry follows the text. A Ctrl-Z anywhere else is data and stays.
+std::uint64_t CutEndOfFileMark(platform::File& file, const std::string& name) {
+  std::uint64_t size = 0;
+  platform::DosError result = file.Size(size);
+  if (result != platform::dos::kOk) {
+    Fail(name, result, runtime_error::kDiskReadError, "cannot read");
+  }
+  if (size == 0 || LastByte(file, name, size) != kEndOfText) {
+    return size;
+  }
+  result = file.Truncate(size - 1);
+  if (result != platform::dos::kOk) {
+    Fail(name, result, runtime_error::kDiskWriteError, "cannot write");
+  }
+  return size - 1;
+}
+
+bool EndsWithLineEnd(platform::File& file, const std::string& name, std::uint64_t size) {
+  if (size == 0) {
+    return true;
+  }
+  const char last = LastByte(file, name, size);
   return last == '\r' || last == '\n';
 }
 
 std::string NumberLogEntry(const CallerNumbers& caller) {
-  std::string entry(caller.callerName);
+  std::string entry = LoggedForm(caller.callerName);
   if (entry.size() < kLoggedNameWidth) {
     entry.append(kLoggedNameWidth - entry.size(), ' ');
   }
-  entry += caller.voicePhone;
+  entry += LoggedForm(caller.voicePhone);
   entry += kLineEnd;
   entry.append(kLoggedNameWidth, ' ');
-  entry += caller.dataPhone;
+  entry += LoggedForm(caller.dataPhone);
   entry += kLineEnd;
   return entry;
 }
@@ -144,11 +140,16 @@ std::string_view LoggedNumberOfLine(std::string_view line) {
 
 std::optional<std::string> FindLoggedNumber(const platform::FileSystem& fileSystem,
                                             const NumberFiles& files, const CallerNumbers& caller) {
+  // The log holds the numbers in their logged form.
+  const std::string dataPhone = LoggedForm(caller.dataPhone);
+  const std::string voicePhone = LoggedForm(caller.voicePhone);
   std::optional<std::string> found;
   ReadDosTextLines(fileSystem, files.NumberLogFile(), kNumberFileLineCapacity,
                    [&](std::string_view line) {
-                     const std::string_view number = LoggedNumberOfLine(line);
-                     if (!IsCallersNumber(number, caller)) {
+                     // A line written before the numbers were logged in this
+                     // form may hold them raw.
+                     const std::string number = LoggedForm(LoggedNumberOfLine(line));
+                     if (number.empty() || (number != dataPhone && number != voicePhone)) {
                        return false;
                      }
                      found.emplace(number);
@@ -191,23 +192,36 @@ std::optional<std::string> FindNumberOwner(const platform::FileSystem& fileSyste
   }
 }
 
+std::string LoggedForm(std::string_view field) {
+  return VisibleText(field);
+}
+
 void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& files,
                      const CallerNumbers& caller) {
   const std::string name = files.NumberLogFile();
   platform::File file;
-  const platform::DosError opened = fileSystem.Open(name, platform::Access::kReadWrite,
-                                                    platform::Disposition::kOpenOrCreate, file);
-  if (opened != platform::dos::kOk) {
-    Fail(name, opened, runtime_error::kDiskWriteError, "cannot open");
+  platform::DosError result = fileSystem.Open(name, platform::Access::kReadWrite,
+                                              platform::Disposition::kOpenOrCreate, file);
+  if (result != platform::dos::kOk) {
+    Fail(name, result, runtime_error::kDiskWriteError, "cannot open");
   }
-  const std::uint64_t size = CutAtEndOfText(file, name);
+  // Nodes appending at once take turns, so each sees the end the last one left.
+  // Closing the file releases the lock.
+  result = file.WaitLockRegion(kAppendLockOffset, 1);
+  if (result != platform::dos::kOk) {
+    Fail(name, result, runtime_error::kDiskWriteError, "cannot lock");
+  }
+  const std::uint64_t size = CutEndOfFileMark(file, name);
   std::string text = EndsWithLineEnd(file, name, size) ? std::string() : std::string(kLineEnd);
   text += NumberLogEntry(caller);
-  // Both lines in one write, so entries of nodes appending at once do not
-  // interleave line by line.
-  platform::DosError result = file.Seek(size);
+  // Both lines in one write; a write that fails half-way is taken back, so an
+  // entry is in the file whole or not at all.
+  result = file.Seek(size);
   if (result == platform::dos::kOk) {
     result = file.Write(text.data(), text.size());
+    if (result != platform::dos::kOk) {
+      static_cast<void>(file.Truncate(size));
+    }
   }
   if (result != platform::dos::kOk) {
     Fail(name, result, runtime_error::kDiskWriteError, "cannot write");

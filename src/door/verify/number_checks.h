@@ -61,7 +61,8 @@ std::optional<std::string> FindBadSegment(const platform::FileSystem& fileSystem
 // The number of a DIALED.DAT line: its text from column 35 on, without leading
 // and trailing spaces; empty for a line shorter than 35 characters.
 std::string_view LoggedNumberOfLine(std::string_view line);
-// The first logged number equal to either of the caller's numbers.
+// The first logged number equal to either of the caller's numbers (in their
+// logged form).
 std::optional<std::string> FindLoggedNumber(const platform::FileSystem& fileSystem,
                                             const NumberFiles& files, const CallerNumbers& caller);
 
@@ -73,13 +74,19 @@ std::optional<std::string> FindLoggedNumber(const platform::FileSystem& fileSyst
 std::optional<std::string> FindNumberOwner(const platform::FileSystem& fileSystem,
                                            const NumberFiles& files, const CallerNumbers& caller);
 
+// A caller's name or number as DIALED.DAT holds it: control characters in
+// caret form (Ctrl-Z as "^Z", DEL as "^?"), so no field can end a line or the
+// file early. Numbers are compared in this form.
+std::string LoggedForm(std::string_view field);
+
 // Appends the caller's entry to DIALED.DAT, creating the file when missing:
 // the name padded with spaces to 40 columns (a longer name whole) and the voice
-// number, then 40 spaces and the data number, each line ended by CR LF. As a
-// DOS program appended to a text file, the file is first cut at a Ctrl-Z in
-// its last 128 bytes; a last line without a line end is then ended, so the new
-// lines are always read back as lines of their own. A failing write throws
-// IoError.
+// number, then 40 spaces and the data number, each line ended by CR LF, the
+// fields in their logged form. Nodes appending at once take turns under a
+// lock. A Ctrl-Z that is the file's very last byte (a DOS end-of-file mark) is
+// cut off first, and a last line without a line end is then ended, so the new
+// lines are always read back as lines of their own. The entry goes in whole
+// or not at all; a failing write throws IoError.
 void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& files,
                      const CallerNumbers& caller);
 

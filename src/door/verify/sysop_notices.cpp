@@ -73,10 +73,6 @@ std::string TryLine(std::size_t index, std::size_t length) {
 
 }  // namespace
 
-std::string NoticeFileName(const Door& door) {
-  return door.caller.homePath + kProgramName + ".$$$";
-}
-
 std::string NoticeText(const SysOpNotice& notice) {
   std::string text = std::string("**** ") + kProgramName +
                      std::string(notice.kind == NoticeKind::kError ? kErrorHead : kNoticeHead);
@@ -90,14 +86,14 @@ std::string NoticeText(const SysOpNotice& notice) {
 }
 
 void PostSysOpNotice(Door& door, const SysOpNotice& notice) {
-  const std::string name = NoticeFileName(door);
   const std::string text = NoticeText(notice);
+  std::string name;
   platform::File file;
-  platform::DosError error = door.io.files.Open(name, platform::Access::kWrite,
-                                                platform::Disposition::kCreateOrTruncate, file);
-  if (error == platform::dos::kOk) {
-    error = file.Write(text.data(), text.size());
+  platform::DosError error = door.io.files.CreateUnique(door.caller.homePath, name, file);
+  if (error != platform::dos::kOk) {
+    ThrowIoError(door.caller.homePath, error, runtime_error::kDiskWriteError, "cannot create");
   }
+  error = file.Write(text.data(), text.size());
   file.Close();
   if (error != platform::dos::kOk) {
     door.io.files.Remove(name);

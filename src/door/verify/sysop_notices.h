@@ -1,6 +1,7 @@
-// The SysOp's notices about a verification: a text file written in the door's
-// home directory, posted as one message from "Callback Manager" to the SysOp
-// and deleted again. Record text in them (numbers, names) is shown with its
+// The SysOp's notices about a verification: a text file written under a name
+// of its own in the door's home directory (nodes writing notices at once never
+// share one), posted as one message from "Callback Manager" to the SysOp and
+// deleted again. Record text in them (numbers, names) is shown with its
 // control characters in caret form, so it cannot break the message's lines.
 #pragma once
 
@@ -23,15 +24,13 @@ struct SysOpNotice {
   std::vector<std::string> body;
 };
 
-// HomePath + "Zarvik.$$$".
-std::string NoticeFileName(const Door& door);
-
 // The whole text of the notice file: the head line, an empty line, the body;
 // every line ended by CR LF.
 std::string NoticeText(const SysOpNotice& notice);
 
-// Writes the notice file, posts it, and deletes it whatever the posting gave.
-// A notice file that cannot be written throws IoError.
+// Writes the notice to a new scratch file in HomePath, posts it, and deletes
+// it whatever the posting gave. A notice file that cannot be written throws
+// IoError (and leaves no file behind).
 void PostSysOpNotice(Door& door, const SysOpNotice& notice);
 
 // N1: the chosen number is not in the North American form.

@@ -164,17 +164,11 @@ void SayAuthorised(Door& door) {
   SayPlus(door, " will be reviewed shortly to ensure accurate information.");
 }
 
-// An upgrade without a call-back: the number is logged, the caller welcomed
-// and upgraded by the column, and the door left.
+// An upgrade without a call-back: the caller upgraded by the column, the
+// number logged and the caller welcomed, and the door left.
 [[noreturn]] void UpgradeWithoutCallback(Door& door, GridColumn column, std::string_view logText) {
-  if (door.config.PostWelcomeMessage()) {
-    SendWelcomeMessage(door);
-  }
-  UpgradeAccess(door, column);
+  CommitUpgrade(door, column, logText);
   Ask(door, " Press a key to return to the BBS ...");
-  if (!logText.empty()) {
-    door.log.LogLine(logText);
-  }
   WaitAnyKey(door);
   Leave(door);
 }
@@ -186,7 +180,6 @@ void SayNotLocal(Door& door) {
 
 [[noreturn]] void LongDistanceWithoutCallback(Door& door) {
   if (door.config.AutoValidateLd()) {
-    AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
     SayNotLocal(door);
     SayAuthorised(door);
     UpgradeWithoutCallback(door, GridColumn::kLdAutoUpgrade, " - LD caller auto-verified.");
@@ -242,7 +235,6 @@ void UpgradeEmsiCaller(Door& door) {
       !door.config.AutoValidateEmsi()) {
     return;
   }
-  AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
   SayPlus(door, " According to our records you have logged in using EMSI.");
   SayAuthorised(door);
   UpgradeWithoutCallback(door, GridColumn::kLocalVerified, "");

@@ -137,7 +137,7 @@ std::vector<testing::HudsonStoredMessage> VerificationRig::Messages() const {
 }
 
 bool VerificationRig::NoticeFileLeft() const {
-  return harness.files.Exists(kNoticeFile);
+  return !harness.files.Search("C:\\ZARVIK\\ZV??????", platform::attr::kArchive).empty();
 }
 
 std::string MessageBody(const testing::HudsonStoredMessage& message) {

@@ -23,7 +23,6 @@ class VerificationRig {
   static constexpr std::string_view kVoicePhone = "555-765-4321";
   static constexpr std::string_view kPassword = "SECRET";
   static constexpr std::string_view kNumberLog = "C:\\ZARVIK\\DIALED.DAT";
-  static constexpr std::string_view kNoticeFile = "C:\\ZARVIK\\Zarvik.$$$";
   static constexpr std::string_view kExitInfo = "C:\\RA\\EXITINFO.BBS";
   // Consent prompts and the cues of the way to the call-back.
   static constexpr std::string_view kWhichNumber = " Which do you wish to use?";
@@ -66,6 +65,7 @@ class VerificationRig {
   std::string NumberLogText() const { return harness.ReadFile(kNumberLog); }
   // The messages of the Hudson base; none when the base was never made.
   std::vector<testing::HudsonStoredMessage> Messages() const;
+  // A notice's scratch file (ZV + 6 characters) left in the home directory.
   bool NoticeFileLeft() const;
   std::string Shown() { return harness.CallerPlainText(); }
 
