@@ -250,34 +250,17 @@ void CheckLocalCalls(CheckState& state) {
   }
 }
 
-std::size_t CountTextLines(const Bytes& bytes) {
-  std::size_t lines = 0;
-  bool open = false;
-  for (const std::uint8_t byte : bytes) {
-    if (byte == 0x1A) {
-      break;
-    }
-    if (byte == '\n') {
-      ++lines;
-      open = false;
-    } else if (byte != '\r') {
-      open = true;
-    }
-  }
-  return lines + (open ? 1 : 0);
-}
-
 void CheckTextFile(CheckState& state, std::string_view item, std::string_view one,
                    std::string_view many, std::string_view missing, std::size_t linesPerEntry) {
   const std::string path = state.caller.homePath + std::string(item);
   const std::string host = Host(state, path);
-  const std::optional<Bytes> bytes =
-      FileExists(state.files, path) ? ReadFileBytes(state.files, path) : std::nullopt;
-  if (!bytes) {
+  const std::optional<std::vector<std::string>> lines =
+      FileExists(state.files, path) ? DosTextLines(state.files, path) : std::nullopt;
+  if (!lines) {
     state.report.Ok(item, host + " not found: " + std::string(missing));
     return;
   }
-  const std::size_t entries = (CountTextLines(*bytes) + linesPerEntry - 1) / linesPerEntry;
+  const std::size_t entries = (lines->size() + linesPerEntry - 1) / linesPerEntry;
   state.report.Ok(item, host + " (" + CountText(entries, one, many) + ")");
 }
 

@@ -8,6 +8,8 @@
 #include "door/user_record.h"
 #include "door/verify/number_checks.h"
 #include "platform/cp437.h"
+#include "shared/dos_text_lines.h"
+#include "shared/io_error.h"
 #include "shared/local_call_table.h"
 #include "shared/text_helpers.h"
 
@@ -95,26 +97,7 @@ int ShowUsers(std::ostream& out, std::string_view path, const Bytes& bytes) {
   return 0;
 }
 
-std::vector<std::string> TextLines(const Bytes& bytes) {
-  std::vector<std::string> lines(1);
-  for (const std::uint8_t byte : bytes) {
-    if (byte == 0x1A) {
-      break;
-    }
-    if (byte == '\n') {
-      lines.emplace_back();
-    } else if (byte != '\r') {
-      lines.back() += static_cast<char>(byte);
-    }
-  }
-  if (lines.back().empty()) {
-    lines.pop_back();
-  }
-  return lines;
-}
-
-int ShowNumberLog(std::ostream& out, std::string_view path, const Bytes& bytes) {
-  const std::vector<std::string> lines = TextLines(bytes);
+int ShowNumberLog(std::ostream& out, std::string_view path, const std::vector<std::string>& lines) {
   out << "DIALED.DAT " << Utf8(path) << " ("
       << CountText((lines.size() + 1) / 2, "verified caller", "verified callers") << ")\n";
   for (std::size_t i = 0; i < lines.size(); i += 2) {
@@ -202,6 +185,21 @@ std::string HudsonDirectory(const platform::FileSystem& fileSystem, std::string_
 
 }  // namespace
 
+std::optional<std::vector<std::string>> DosTextLines(const platform::FileSystem& fileSystem,
+                                                     std::string_view path) {
+  constexpr std::size_t kWholeLine = 255;
+  std::vector<std::string> lines;
+  try {
+    ReadDosTextLines(fileSystem, path, kWholeLine, [&lines](std::string_view line) {
+      lines.emplace_back(line);
+      return false;
+    });
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
+  return lines;
+}
+
 std::string UserFlagsText(const ConstUserView& user) {
   std::string text;
   for (int set = 0; set < 4; ++set) {
@@ -246,6 +244,10 @@ int ShowFile(const platform::FileSystem& fileSystem, std::string_view path, std:
   if (kind == ShownKind::kJam) {
     return ShowListing(out, path, ListJamBase(fileSystem, JamBasePath(path)));
   }
+  if (kind == ShownKind::kNumberLog) {
+    const std::optional<std::vector<std::string>> lines = DosTextLines(fileSystem, path);
+    return lines ? ShowNumberLog(out, path, *lines) : Fail(out, path, "cannot be read");
+  }
   const std::optional<Bytes> bytes = ReadFileBytes(fileSystem, path);
   if (!bytes) {
     return Fail(out, path, "cannot be read");
@@ -255,8 +257,6 @@ int ShowFile(const platform::FileSystem& fileSystem, std::string_view path, std:
       return ShowExitInfo(out, path, *bytes);
     case ShownKind::kUsers:
       return ShowUsers(out, path, *bytes);
-    case ShownKind::kNumberLog:
-      return ShowNumberLog(out, path, *bytes);
     default:
       return ShowLocalCalls(out, path, *bytes);
   }

@@ -4,9 +4,11 @@
 // by the file's name in any case.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/user_record.h"
 #include "platform/file_system.h"
@@ -23,6 +25,11 @@ ShownKind KindOfShownFile(const platform::FileSystem& fileSystem, std::string_vi
 // file is of no known kind or cannot be read, writes one line saying so and
 // returns 1.
 int ShowFile(const platform::FileSystem& fileSystem, std::string_view path, std::ostream& out);
+
+// The lines of a DOS text file (DIALED.DAT, PHONENUM.CTL) as the door reads
+// them, each whole; nothing when the file cannot be read.
+std::optional<std::vector<std::string>> DosTextLines(const platform::FileSystem& fileSystem,
+                                                     std::string_view path);
 
 // The four flag sets of a user record: "A:X------- B:-------- C:... D:...".
 std::string UserFlagsText(const ConstUserView& user);
