@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when they are missing.
+# Installs the Debian packages that are missing for a purpose:
+#   setup.sh build   what building the programs needs (the demo uses this)
+#   setup.sh package that, and what building the Debian package needs
+#   setup.sh test    that, and everything the tests, fuzz targets and
+#                    benchmarks need (the default)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format
-          libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux)
+purpose=${1:-test}
+build_packages=(cmake ninja-build g++)
+package_packages=(dpkg-dev)
+test_packages=(clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
+               libvterm-dev tmux man-db)
+
+packages=("${build_packages[@]}")
+case "$purpose" in
+  build) ;;
+  package) packages+=("${package_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [build|package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -11,7 +26,10 @@ for p in "${packages[@]}"; do
 done
 # The message-base tests read our JAM bases with jamnntpd; only its i386 build
 # reads JAM index files correctly, so that is the one we install.
-dpkg-query -W -f='${Status}' jamnntpd:i386 2>/dev/null | grep -q 'install ok installed' || need_jamnntpd=1
+if [ "$purpose" = test ]; then
+  dpkg-query -W -f='${Status}' jamnntpd:i386 2>/dev/null | grep -q 'install ok installed' ||
+    need_jamnntpd=1
+fi
 
 if [ ${#missing[@]} -eq 0 ] && [ -z "${need_jamnntpd:-}" ]; then
   exit 0

@@ -19,6 +19,7 @@
 #include "platform/program_end.h"
 #include "platform/screen.h"
 #include "shared/io_error.h"
+#include "shared/program_options.h"
 
 namespace {
 
@@ -92,7 +93,10 @@ bool TerminalUsable(const platform::LocalTerminal& terminal) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto answered = AnswerStandardOptions(argc, argv, kConfigUtilityProgram)) {
+    return *answered;
+  }
   platform::InstallEndSignals();
   const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
   const platform::Environment environment = platform::Environment::FromProcess();

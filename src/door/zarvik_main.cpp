@@ -16,6 +16,7 @@
 #include "door/caller_line.h"
 #include "door/door_context.h"
 #include "door/main_flow.h"
+#include "door/sysop_modes.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/end_signals.h"
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
   const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
   const platform::Environment environment = platform::Environment::FromProcess();
   const platform::FileSystem files = platform::FileSystem::FromEnvironment(environment);
+  if (const std::optional<int> answered =
+          RunSysOpMode(arguments, files, environment, ProgramPath(argv[0]))) {
+    return *answered;
+  }
   const platform::LineOptions lineOptions = platform::ParseLineOptions(arguments);
 
   // On standard input and output sits either the caller (the default line of

@@ -147,6 +147,15 @@ class ByteRecord : public ByteAccessors<ByteRecord<N>> {
     return record;
   }
 
+  // A record of type Record (a ByteRecord<N> with named accessors) copied from
+  // bytes, which must hold exactly N bytes.
+  template <class Record>
+  static Record CopyOf(std::span<const std::uint8_t> bytes) {
+    Record record;
+    static_cast<ByteRecord&>(record) = FromBytes(bytes);
+    return record;
+  }
+
   std::span<const std::uint8_t, N> Data() const { return bytes_; }
   std::span<std::uint8_t, N> Data() { return bytes_; }
 

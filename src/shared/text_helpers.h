@@ -20,6 +20,12 @@ std::int16_t StrToInt(std::string_view text);
 // The same rules with a 32-bit range, for numbers that outgrow 16 bits (line
 // rates such as 38400).
 std::int32_t StrToLong(std::string_view text);
+// "1 record", "2 records": the count and the word in its singular or plural.
+std::string CountText(std::size_t count, std::string_view one, std::string_view many);
+
+// text without its leading and trailing spaces.
+std::string_view TrimSpaces(std::string_view text);
+
 // Decimal, "-" for negatives, no padding.
 std::string IntToStr(std::int64_t value);
 // Decimal with a "0" in front when that is one character long: 5 gives "05".

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build directory, unpacks it into a scratch
+# root and runs the programs from there: what a SysOp gets from `dpkg -i`.
+#
+#   bash scripts/package_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "package test: $*" >&2; exit 1; }
+
+(cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null) ||
+  fail "cpack could not build the package"
+deb=$(ls "$scratch"/out/zarvik_*.deb)
+[ "$(dpkg-deb -f "$deb" Package)" = zarvik ] || fail "no package name in $deb"
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+
+for file in usr/bin/ZARVIK usr/share/man/man1/ZARVIK.1 usr/share/doc/zarvik/sysop-guide.md \
+            usr/share/doc/zarvik/line-options.md usr/share/zarvik/examples/demo/ZARVIK.CFG \
+            usr/share/zarvik/examples/door32-launcher.sh; do
+  [ -e "$root/$file" ] || fail "$file is not in the package"
+done
+man --warnings -l "$root/usr/share/man/man1/ZARVIK.1" >/dev/null 2>"$scratch/man.err" || true
+[ ! -s "$scratch/man.err" ] || fail "ZARVIK.1: $(cat "$scratch/man.err")"
+
+[ "$("$root/usr/bin/ZARVIK" --version)" = "ZARVIK 0.50" ] || fail "ZARVIK --version"
+"$root/usr/bin/ZARVIK" --help >"$scratch/help.txt" && grep -q -- "--check" "$scratch/help.txt" || fail "ZARVIK --help"
+
+# The packaged demo board passes the check, run from a copy as a SysOp would.
+board="$scratch/board"
+cp -r "$root/usr/share/zarvik/examples/demo" "$board"
+(cd "$board" && "$root/usr/bin/ZARVIK" --check /L "/D:$board" >"$scratch/check.txt") ||
+  fail "ZARVIK --check on the packaged demo board: $(cat "$scratch/check.txt")"
+
+if [ -e "$build/ZVKCFG" ]; then
+  [ -x "$root/usr/bin/ZVKCFG" ] || fail "ZVKCFG is built but not in the package"
+  [ -e "$root/usr/share/man/man1/ZVKCFG.1" ] || fail "ZVKCFG.1 is not in the package"
+  timeout 10 "$root/usr/bin/ZVKCFG" --version </dev/null >"$scratch/zvkcfg.txt" && grep -q "0.50" "$scratch/zvkcfg.txt" || fail "ZVKCFG --version"
+fi
+echo "package test: $(basename "$deb") installs and runs"

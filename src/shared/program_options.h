@@ -1,0 +1,44 @@
+// The GNU long options every program of the package answers before it looks at
+// its own command line: --help and --version.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zvk {
+
+struct ProgramDescription {
+  std::string_view name;      // as typed, e.g. "ZARVIK"
+  std::string_view version;   // e.g. "0.50"
+  std::string_view usage;     // the --help text after the "Usage:" line, lines ending in "\n"
+  std::string_view synopsis;  // what follows the name on the "Usage:" line
+};
+
+// The configuration utility's answers; its main calls
+//   if (auto code = AnswerStandardOptions(argc, argv, kConfigUtilityProgram)) return *code;
+inline constexpr ProgramDescription kConfigUtilityProgram{
+    .name = "ZVKCFG",
+    .version = "0.50",
+    .usage =
+        "The full-screen configuration utility of the ZARVIK door. Run it in the door's\n"
+        "home directory: it edits ZARVIK.CFG and LOCDIAL.DAT there, creating ZARVIK.CFG\n"
+        "with defaults (and the site data of $RA/CONFIG.RA) when it is missing.\n"
+        "\n",
+    .synopsis = "",
+};
+
+// When the first argument is --help or --version, writes the answer on
+// standard output and returns the exit code (0); otherwise returns nothing and
+// the program goes on with its own options.
+std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,
+                                         const ProgramDescription& program);
+// The same for main's own argc and argv, so a program needs one line.
+std::optional<int> AnswerStandardOptions(int argc, char** argv, const ProgramDescription& program);
+
+// The texts the options write, for tests and manual pages.
+std::string VersionText(const ProgramDescription& program);
+std::string HelpText(const ProgramDescription& program);
+
+}  // namespace zvk

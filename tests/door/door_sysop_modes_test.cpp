@@ -1,0 +1,332 @@
+// The SysOp's modes of the door: --show on every file kind it knows, --check
+// on the demo board and on boards with one file missing or damaged, and the
+// real program answering --help, --version and --check.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "door/installation_check.h"
+#include "door/messages/message_poster.h"
+#include "door/record_show.h"
+#include "messages/support/jam_reader.h"
+#include "messages/support/scratch_directory.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "platform/support/helper_programs.h"
+#include "shared/config_record.h"
+
+namespace zvk {
+namespace {
+
+std::string DemoFile(const std::string& name) {
+  return std::string(ZVK_SOURCE_DIR) + "/examples/demo/" + name;
+}
+
+class SysOpModesTest : public ::testing::Test {
+ protected:
+  // The demo board's configuration names the user file and the message base
+  // relative to the current directory, as a board run from its own directory
+  // does; the check runs there.
+  std::string CopyDemoBoard() {
+    std::filesystem::copy(std::string(ZVK_SOURCE_DIR) + "/examples/demo", scratch.Path(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::current_path(scratch.Path());
+    return scratch.Path();
+  }
+
+  void TearDown() override { std::filesystem::current_path(startDirectory); }
+
+  std::string Show(const std::string& path, int expectedExit = 0) {
+    std::ostringstream out;
+    EXPECT_EQ(ShowFile(files, path, out), expectedExit) << out.str();
+    return out.str();
+  }
+
+  // Runs the check as the BBS would start the door on the board: ZRVK names
+  // the home directory, /D: the drop directory.
+  std::string Check(std::vector<std::string> extraOptions, int expectedExit,
+                    const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+    std::vector<std::string> arguments{"/D:" + scratch.Path()};
+    arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
+    platform::Environment environment({{"ZRVK", scratch.Path()}, {"PATH", "/usr/bin:/bin"}});
+    for (const auto& [name, value] : variables) {
+      environment.Set(name, value);
+    }
+    std::ostringstream out;
+    EXPECT_EQ(CheckInstallation(platform::FileSystem::FromEnvironment(environment), environment,
+                                arguments, "/nowhere/ZARVIK", out),
+              expectedExit)
+        << out.str();
+    return out.str();
+  }
+
+  void Post(const std::string& basePath, bool jam) {
+    testing::WriteBytes(scratch.File("WELCOME.0"), "Hello %USERNAME%!\r\nSee you \x82t\x82.\r\n");
+    PostingContext context{MessageBaseServices{files, clock, scratch.Path()}};
+    context.settings = {basePath, jam, "Sam Sysop", "Demo BBS", "Springfield", "Welcome Bot"};
+    context.callerName = "Demo Caller";
+    PostMessageFile(context, scratch.File("WELCOME.0"), "Welcome to Demo BBS!", "Welcome Bot",
+                    "Demo Caller", 3);
+  }
+
+  const std::filesystem::path startDirectory = std::filesystem::current_path();
+  testing::ScratchDirectory scratch;
+  platform::FileSystem files;
+  platform::FakeClock clock{{2026, 12, 12, 14, 50, 0, 0, 6}};
+};
+
+TEST_F(SysOpModesTest, ShowsTheCallersRecordsInPlainText) {
+  const std::string exitInfo = Show(DemoFile("EXITINFO.BBS"));
+  EXPECT_NE(exitInfo.find("Name:              Demo Caller\n"), std::string::npos) << exitInfo;
+  EXPECT_NE(exitInfo.find("Security:          10\n"), std::string::npos);
+  EXPECT_NE(exitInfo.find("Flags:             A:-------- B:-------- C:-------- D:--------\n"),
+            std::string::npos);
+  EXPECT_NE(exitInfo.find("Voice phone:       555-987-6543\n"), std::string::npos);
+
+  const std::string users = Show(DemoFile("USERS.BBS"));
+  EXPECT_NE(users.find("(4064 bytes, 4 records)"), std::string::npos) << users;
+  EXPECT_NE(users.find("Record 3:\n  Name:              Demo Caller\n"), std::string::npos);
+
+  const std::string table = Show(DemoFile("LOCDIAL.DAT"));
+  EXPECT_NE(table.find("(2 local exchanges)\n  \"555-\" is dialled as \"\"\n"), std::string::npos)
+      << table;
+}
+
+TEST_F(SysOpModesTest, ShowsTheNumberLogAsOneEntryPerCaller) {
+  const std::string path = scratch.File("dialed.dat");  // any case of the name
+  testing::WriteBytes(path, std::string("Ren\x82 Caller") + std::string(30, ' ') +
+                                "555-987-6543\r\n" + std::string(40, ' ') + "555-123-4567\r\n\x1A");
+  const std::string shown = Show(path);
+  EXPECT_NE(shown.find("(1 verified caller)\n  René Caller\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Voice phone:     555-987-6543\n"), std::string::npos);
+  EXPECT_NE(shown.find("Data phone:      555-123-4567\n"), std::string::npos);
+}
+
+TEST_F(SysOpModesTest, ShowsTheWelcomeMessageOfAHudsonBoardAndOfAJamBase) {
+  scratch.MakeDir("hudson");
+  Post(scratch.File("hudson/"), false);
+  testing::CreateEmptyJamBase(scratch.File("newuser"), 1, true);
+  Post(scratch.File("newuser"), true);
+
+  for (const std::string& path : {scratch.File("hudson"), scratch.File("hudson/msghdr.bbs"),
+                                  scratch.File("newuser"), scratch.File("newuser.jhr")}) {
+    const std::string shown = Show(path);
+    EXPECT_NE(shown.find("(1 active message)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("From:              Welcome Bot\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("To:                Demo Caller\n"), std::string::npos);
+    EXPECT_NE(shown.find("Subject:           Welcome to Demo BBS!\n"), std::string::npos);
+    EXPECT_NE(shown.find("Hello Demo Caller!\nSee you été.\n"), std::string::npos) << shown;
+  }
+  EXPECT_NE(Show(scratch.File("hudson")).find("Message 1 on board 3\n"), std::string::npos);
+}
+
+TEST_F(SysOpModesTest, AFileOfNoKnownKindOrAMissingOneIsOneLineAndExitCode1) {
+  testing::WriteBytes(scratch.File("NOTES.TXT"), "x");
+  EXPECT_NE(Show(scratch.File("NOTES.TXT"), 1).find("not a file ZARVIK knows"), std::string::npos);
+  EXPECT_NE(Show(scratch.File("EXITINFO.BBS"), 1).find("cannot be read"), std::string::npos);
+  testing::WriteBytes(scratch.File("EXITINFO.BBS"), std::string(100, '\0'));
+  EXPECT_NE(Show(scratch.File("EXITINFO.BBS"), 1).find("shorter than one record"),
+            std::string::npos);
+}
+
+// Every file of the board with its content and modification time.
+std::map<std::string, std::string> StateOf(const std::string& directory) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    struct stat status {};
+    ::stat(entry.path().c_str(), &status);
+    state[entry.path().string()] =
+        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) +
+        (entry.is_regular_file() ? ":" + testing::ReadBytes(entry.path().string()) : "");
+  }
+  return state;
+}
+
+TEST_F(SysOpModesTest, TheDemoBoardPassesAndNothingOnItChanges) {
+  const std::string board = CopyDemoBoard();
+  const auto before = StateOf(board);
+  const std::string report = Check({}, 0);
+  EXPECT_EQ(StateOf(board), before);
+  EXPECT_EQ(report.find("FAIL"), std::string::npos) << report;
+  for (const char* line : {
+           "  ok    Home directory: ",
+           "  ok    ZARVIK.CFG: ",
+           "  ok    Caller: Demo Caller, rate 0 bit/s, port 1, 60 minutes, ANSI graphics\n",
+           "  ok    EXITINFO.BBS: ",
+           "  ok    USERS.BBS: ",
+           "(4 records; the caller is record 3)",
+           "  ok    LOCDIAL.DAT: ",
+           "(2 local exchanges)",
+           "(3 forbidden number segments)",
+           "  ok    DIALED.DAT: ",
+           "  ok    Message base: Hudson base in ",
+           "  ok    Welcome templates: WELCOME.0 in ",
+           "  ok    Line: line rate 0: the local screen and keyboard only",
+           "A run with these options would start.\n",
+       }) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+}
+
+TEST_F(SysOpModesTest, AJamBaseIsOpenedForReadingAndItsMessagesCounted) {
+  const std::string board = CopyDemoBoard();
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetUseJamBase(true);
+  config.SetMsgBasePath(board + "/JAM/NEWUSER");
+  ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+  scratch.MakeDir("JAM");
+  testing::CreateEmptyJamBase(scratch.File("JAM/NEWUSER"));
+  Post(scratch.File("JAM/NEWUSER"), true);
+
+  const std::string report = Check({}, 0);
+  EXPECT_NE(report.find("  ok    Message base: JAM base " + board +
+                        "/JAM/NEWUSER opens for reading; 1 message on the welcome board 1\n"),
+            std::string::npos)
+      << report;
+}
+
+TEST_F(SysOpModesTest, DosPathsAreShownWithTheLinuxFileAndTheDriveMappingTheyGoThrough) {
+  const std::string board = CopyDemoBoard();
+  scratch.MakeDir("ra");  // found whatever the case of the configured name
+  EXPECT_NE(Check({}, 0, {{"ZVK_DRIVE_C", board}})
+                .find("  ok    BBS system directory: C:\\RA\\ is " + board + "/ra/; C: is " +
+                      board + " (ZVK_DRIVE_C)\n"),
+            std::string::npos);
+  EXPECT_NE(Check({}, 0).find("  ok    BBS system directory: C:\\RA\\ is /RA/ (not there); C: "
+                              "stands for / (ZVK_DRIVE_C is not set)\n"),
+            std::string::npos);
+}
+
+struct BrokenBoard {
+  const char* what;
+  std::function<void(const testing::ScratchDirectory&)> damage;
+  std::vector<std::string> options;
+  int exitCode;
+  const char* line;  // the report line that says what is wrong
+};
+
+void PrintTo(const BrokenBoard& board, std::ostream* out) {
+  *out << board.what;
+}
+
+void Remove(const testing::ScratchDirectory& board, const char* name) {
+  std::filesystem::remove(board.File(name));
+}
+
+class BrokenBoardTest : public SysOpModesTest, public ::testing::WithParamInterface<BrokenBoard> {};
+
+TEST_P(BrokenBoardTest, TheReportNamesTheProblem) {
+  CopyDemoBoard();
+  GetParam().damage(scratch);
+  const auto before = StateOf(scratch.Path());
+  const std::string report = Check(GetParam().options, GetParam().exitCode);
+  EXPECT_NE(report.find(GetParam().line), std::string::npos) << report;
+  EXPECT_EQ(StateOf(scratch.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFile, BrokenBoardTest,
+    ::testing::Values(
+        BrokenBoard{"NoConfiguration",
+                    [](auto& b) { Remove(b, "ZARVIK.CFG"); },
+                    {},
+                    1,
+                    "not found: run ZVKCFG in the home directory"},
+        BrokenBoard{"EmptyConfiguration",
+                    [](auto& b) { testing::WriteBytes(b.File("ZARVIK.CFG"), ""); },
+                    {},
+                    1,
+                    "is empty (0 bytes), a file of an older version"},
+        BrokenBoard{"ShortConfiguration",
+                    [](auto& b) { std::filesystem::resize_file(b.File("ZARVIK.CFG"), 2999); },
+                    {},
+                    1,
+                    "is 2999 bytes, not 3000 bytes"},
+        BrokenBoard{"NoExitInfo",
+                    [](auto& b) { Remove(b, "EXITINFO.BBS"); },
+                    {},
+                    1,
+                    "  FAIL  EXITINFO.BBS: "},
+        BrokenBoard{"ShortExitInfo",
+                    [](auto& b) { std::filesystem::resize_file(b.File("EXITINFO.BBS"), 2000); },
+                    {},
+                    1,
+                    "is 2000 bytes, shorter than one record (2363 bytes)"},
+        BrokenBoard{"NoUserFile",
+                    [](auto& b) { Remove(b, "USERS.BBS"); },
+                    {},
+                    1,
+                    "USERS.BBS not found or unreadable"},
+        BrokenBoard{"NoLocalCallTable",
+                    [](auto& b) { Remove(b, "LOCDIAL.DAT"); },
+                    {},
+                    1,
+                    "LOCDIAL.DAT not found: make the table with ZVKCFG"},
+        BrokenBoard{"DamagedLocalCallTable",
+                    [](auto& b) { std::filesystem::resize_file(b.File("LOCDIAL.DAT"), 700); },
+                    {},
+                    0,
+                    "with 188 bytes of a damaged record at the end"},
+        BrokenBoard{"NoDropFile",
+                    [](auto& b) { Remove(b, "DORINFO1.DEF"); },
+                    {},
+                    1,
+                    "DORINFO1.DEF not found (give its directory with /D:)"},
+        BrokenBoard{
+            "DamagedDropFile",
+            [](auto& b) { testing::WriteBytes(b.File("DORINFO1.DEF"), "only\r\nthree\r\n"); },
+            {},
+            1,
+            "DORINFO1.DEF is damaged"},
+        BrokenBoard{"NoMessageBaseDirectory",
+                    [](auto& b) { std::filesystem::remove_all(b.File("MSGBASE")); },
+                    {},
+                    0,
+                    "cannot be opened: welcome messages and SysOp notices will not be posted"},
+        BrokenBoard{"NoWelcomeTemplate",
+                    [](auto& b) { Remove(b, "WELCOME.0"); },
+                    {},
+                    0,
+                    "  warn  Welcome templates: none"},
+        BrokenBoard{"SocketThatIsNotOpen",
+                    [](auto&) {},
+                    {"/B:2400", "/SOCKET:987"},
+                    1,
+                    "  FAIL  Line: socket descriptor 987"},
+        BrokenBoard{"NamedModem",
+                    [](auto&) {},
+                    {"/B:2400", "/MODEM:/dev/null"},
+                    0,
+                    "  ok    Line: modem /dev/null (a character device); a modem stands behind it"},
+        BrokenBoard{"DeviceThatDoesNotExist",
+                    [](auto&) {},
+                    {"/B:2400", "/DEVICE:/dev/nonesuch"},
+                    1,
+                    "  FAIL  Line: device /dev/nonesuch (does not exist)"}),
+    [](const ::testing::TestParamInfo<BrokenBoard>& param) {
+      return std::string(param.param.what);
+    });
+
+TEST(SysOpModesProgramTest, TheProgramAnswersHelpVersionAndCheck) {
+  const std::string program = std::string(ZVK_BINARY_DIR) + "/ZARVIK";
+  const platform::Environment environment = platform::Environment::FromProcess();
+  for (const char* option : {"--help", "--version"}) {
+    platform::DosError error = platform::dos::kOk;
+    EXPECT_EQ(platform::RunProgram(program, {option}, environment, {}, error), 0) << option;
+  }
+  testing::ScratchDirectory empty;
+  platform::Environment noBoard = environment;
+  noBoard.Set("ZRVK", empty.Path());
+  platform::DosError error = platform::dos::kOk;
+  EXPECT_EQ(platform::RunProgram(program, {"--check", "/D:" + empty.Path()}, noBoard, {}, error),
+            1);
+  EXPECT_TRUE(testing::ListNames(empty.Path()).empty());
+}
+
+}  // namespace
+}  // namespace zvk
