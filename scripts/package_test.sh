@@ -17,12 +17,12 @@ deb=$(ls "$scratch"/out/zarvik_*.deb)
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 
-for file in usr/bin/ZARVIK usr/share/man/man1/ZARVIK.1 usr/share/doc/zarvik/sysop-guide.md \
-            usr/share/doc/zarvik/line-options.md usr/share/zarvik/examples/demo/ZARVIK.CFG \
+for file in usr/bin/ZARVIK usr/share/man/man1/ZARVIK.1.gz usr/share/doc/zarvik/sysop-guide.md \
+            usr/share/doc/zarvik/zvkcfg.md usr/share/doc/zarvik/line-options.md usr/share/zarvik/examples/demo/ZARVIK.CFG \
             usr/share/zarvik/examples/door32-launcher.sh; do
   [ -e "$root/$file" ] || fail "$file is not in the package"
 done
-man --warnings -l "$root/usr/share/man/man1/ZARVIK.1" >/dev/null 2>"$scratch/man.err" || true
+man --warnings -l "$root/usr/share/man/man1/ZARVIK.1.gz" >/dev/null 2>"$scratch/man.err" || true
 [ ! -s "$scratch/man.err" ] || fail "ZARVIK.1: $(cat "$scratch/man.err")"
 
 [ "$("$root/usr/bin/ZARVIK" --version)" = "ZARVIK 0.50" ] || fail "ZARVIK --version"
@@ -36,7 +36,7 @@ cp -r "$root/usr/share/zarvik/examples/demo" "$board"
 
 if [ -e "$build/ZVKCFG" ]; then
   [ -x "$root/usr/bin/ZVKCFG" ] || fail "ZVKCFG is built but not in the package"
-  [ -e "$root/usr/share/man/man1/ZVKCFG.1" ] || fail "ZVKCFG.1 is not in the package"
+  [ -e "$root/usr/share/man/man1/ZVKCFG.1.gz" ] || fail "ZVKCFG.1 is not in the package"
   timeout 10 "$root/usr/bin/ZVKCFG" --version </dev/null >"$scratch/zvkcfg.txt" && grep -q "0.50" "$scratch/zvkcfg.txt" || fail "ZVKCFG --version"
 fi
 echo "package test: $(basename "$deb") installs and runs"
