@@ -1,5 +1,5 @@
 // The door's main flow: start-up, the optional introduction message, the main
-// menu, the goodbye screen and the orderly exit.
+// menu and the orderly exit.
 #pragma once
 
 #include <string>
@@ -16,12 +16,5 @@ namespace zvk {
 
 // The main menu loop; returns when the caller quits without confirmation.
 void MainMenu(Door& door);
-
-void GoodbyeScreen(Door& door);
-
-// Drops the caller: what is gathered goes out, then a DTR pulse, then the
-// modem's own hang-up while the carrier is still there, once more when
-// secondTry is set and the first did not end it.
-void DropCaller(Door& door, bool secondTry);
 
 }  // namespace zvk

@@ -4,6 +4,7 @@
 
 #include "door/exit_info.h"
 #include "door/main_flow.h"
+#include "door/session_end.h"
 #include "door/support/door_harness.h"
 
 namespace zvk {

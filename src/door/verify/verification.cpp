@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "door/display_file.h"
-#include "door/main_flow.h"
 #include "door/prompts.h"
 #include "door/screens.h"
+#include "door/session_end.h"
 #include "door/verify/callback_hours.h"
 #include "door/verify/callback_login.h"
 #include "door/verify/caller_dialogue.h"
@@ -36,8 +36,7 @@ std::string Program() {
 // A refusal: one key, the goodbye screen, and the end of the door.
 [[noreturn]] void Refuse(Door& door) {
   WaitAnyKey(door);
-  GoodbyeScreen(door);
-  DoorExit(door);
+  ExitWithGoodbye(door);
 }
 
 [[noreturn]] void Leave(Door& door) {
@@ -209,8 +208,7 @@ void SayNotLocal(Door& door) {
   NoticeIf(door, door.config.WarnOutOfHours(), OutOfHoursNotice(door));
   WaitAnyKey(door);
   door.log.LogLine(" - LD verification failed, not scheduled callback time.");
-  GoodbyeScreen(door);
-  DoorExit(door);
+  ExitWithGoodbye(door);
 }
 
 void ClassifyNumber(Door& door) {
