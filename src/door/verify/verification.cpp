@@ -8,7 +8,6 @@
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/session_end.h"
-#include "door/verify/callback_hours.h"
 #include "door/verify/callback_login.h"
 #include "door/verify/caller_dialogue.h"
 #include "door/verify/dial_back.h"
@@ -17,6 +16,7 @@
 #include "door/verify/local_calls.h"
 #include "door/verify/number_checks.h"
 #include "door/verify/sysop_notices.h"
+#include "shared/callback_hours.h"
 #include "shared/file_helpers.h"
 #include "shared/text_helpers.h"
 
