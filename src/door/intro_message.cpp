@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "door/external_program.h"
+#include "door/page_header.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/session_end.h"

@@ -2,12 +2,12 @@
 
 #include "door/door_startup.h"
 #include "door/intro_message.h"
+#include "door/page_header.h"
 #include "door/program_information.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/session_end.h"
 #include "door/tutorial.h"
-#include "door/verify/verification.h"
 #include "platform/program_end.h"
 #include "shared/text_helpers.h"
 
@@ -63,18 +63,18 @@ bool QuitConfirmed(Door& door) {
 
 }  // namespace
 
-void MainMenu(Door& door) {
+void MainMenu(Door& door, const Verification& verification) {
   for (;;) {
     const int choice = AskMainMenu(door);
     SetBackground(door, 0);
     switch (choice) {
       case kVerification:
-        if (door.callbackVerification) {
-          door.callbackVerification(door);
-        }
+        verification(door);
         break;
       case kTutorial:
-        OnlineTutorial(door);
+        if (OnlineTutorial(door) == TutorialEnd::kBeginVerification) {
+          verification(door);
+        }
         break;
       case kInformation:
         ProgramInformation(door);
@@ -91,8 +91,8 @@ void MainMenu(Door& door) {
   }
 }
 
-void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string_view programPath) {
-  door.callbackVerification = CallbackVerification;
+void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string_view programPath,
+              const Verification& verification) {
   door.io.console.ConsoleStartup();
   door.io.console.DetectMultitasker();
   DoorStartup(door, arguments, programPath);
@@ -100,7 +100,7 @@ void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string
   if (door.config.NewUserMessages()) {
     IntroMessage(door);
   }
-  MainMenu(door);
+  MainMenu(door, verification);
   ExitWithGoodbye(door);
 }
 

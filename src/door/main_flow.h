@@ -2,6 +2,7 @@
 // menu and the orderly exit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,16 @@
 
 namespace zvk {
 
+// Main-menu item 1, also started from the end of the tutorial. The program
+// passes CallbackVerification; the main flow sits below the verification and
+// so receives it instead of calling it by name.
+using Verification = std::function<void(Door&)>;
+
 // Never returns normally: every way out throws ProgramEnd (or IoError).
 [[noreturn]] void DoorMain(Door& door, const std::vector<std::string>& arguments,
-                           std::string_view programPath);
+                           std::string_view programPath, const Verification& verification);
 
 // The main menu loop; returns when the caller quits without confirmation.
-void MainMenu(Door& door);
+void MainMenu(Door& door, const Verification& verification);
 
 }  // namespace zvk
