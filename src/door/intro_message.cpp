@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "door/door_posting.h"
 #include "door/external_program.h"
 #include "door/page_header.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/session_end.h"
-#include "door/verify/door_posting.h"
 #include "platform/file.h"
 #include "shared/crc32.h"
 #include "shared/file_helpers.h"

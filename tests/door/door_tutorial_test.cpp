@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "door/main_flow.h"
 #include "door/support/door_harness.h"
 #include "door/tutorial.h"
 
@@ -95,6 +96,27 @@ TEST(OnlineTutorialTest, BeginsTheVerificationWhenAsked) {
 
     EXPECT_EQ(RunTutorial(harness, &end), std::nullopt);
     EXPECT_EQ(end, TutorialEnd::kBeginVerification);
+  }
+}
+
+TEST(OnlineTutorialTest, TheMainMenuRunsTheVerificationOnlyWhenTheCallerBegins) {
+  struct Case {
+    const char* choice;
+    int verifications;
+  };
+  for (const Case c : {Case{"b", 1}, Case{"r", 0}}) {
+    SCOPED_TRACE(c.choice);
+    DoorHarness harness;
+    int verifications = 0;
+    const Verification countVerifications = [&](Door&) { ++verifications; };
+    harness.CallerAnswers("Quit Program", "o");
+    ThroughTheDirections(harness);
+    harness.CallerAnswers(kRings, "ATA\r");
+    harness.CallerAnswers(" Would you like to: ", c.choice);
+    harness.CallerAnswers("Quit Program", "q");
+
+    EXPECT_EQ(harness.Run([&] { MainMenu(harness.door, countVerifications); }), std::nullopt);
+    EXPECT_EQ(verifications, c.verifications);
   }
 }
 

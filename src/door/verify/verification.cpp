@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "door/dialable_number.h"
 #include "door/display_file.h"
+#include "door/number_checks.h"
 #include "door/page_header.h"
 #include "door/prompts.h"
 #include "door/screens.h"
@@ -12,10 +14,8 @@
 #include "door/verify/callback_login.h"
 #include "door/verify/caller_dialogue.h"
 #include "door/verify/dial_back.h"
-#include "door/verify/dialable_number.h"
 #include "door/verify/door_numbers.h"
 #include "door/verify/local_calls.h"
-#include "door/verify/number_checks.h"
 #include "door/verify/sysop_notices.h"
 #include "shared/callback_hours.h"
 #include "shared/file_helpers.h"
