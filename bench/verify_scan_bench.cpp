@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "door/number_checks.h"
 #include "door/user_record.h"
-#include "door/verify/number_checks.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "door/exit_info.h"
+#include "door/number_checks.h"
 #include "door/user_record.h"
-#include "door/verify/number_checks.h"
 #include "scratch_file.h"
 #include "shared/io_error.h"
 

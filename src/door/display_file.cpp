@@ -5,8 +5,8 @@
 
 #include "door/prompts.h"
 #include "door/screens.h"
-#include "door/verify/callback_hours.h"
 #include "platform/file.h"
+#include "shared/callback_hours.h"
 #include "shared/dates.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"

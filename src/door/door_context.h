@@ -92,8 +92,6 @@ class Door {
   // stopped at start-up can repeat them on the SysOp's terminal.
   std::vector<std::string> startupLines;
   bool startupComplete = false;
-  // Main-menu item 1, also started from the end of the tutorial.
-  std::function<void(Door&)> callbackVerification;
 };
 
 // The orderly end: cursor and blink restored, EXITINFO.BBS and the log closed,

@@ -1,8 +1,8 @@
 #include "door/door_startup.h"
 
 #include "door/command_line.h"
+#include "door/dialable_number.h"
 #include "door/drop_file.h"
-#include "door/verify/dialable_number.h"
 #include "platform/program_end.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"

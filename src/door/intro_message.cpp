@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "door/door_posting.h"
 #include "door/external_program.h"
-#include "door/main_flow.h"
+#include "door/page_header.h"
 #include "door/prompts.h"
 #include "door/screens.h"
-#include "door/verify/door_posting.h"
+#include "door/session_end.h"
 #include "platform/file.h"
 #include "shared/crc32.h"
 #include "shared/file_helpers.h"
@@ -107,11 +108,6 @@ void RunEditor(Door& door) {
               {door.io.beforeChild, door.io.afterChild});
 }
 
-[[noreturn]] void BackToTheBbs(Door& door) {
-  GoodbyeScreen(door);
-  DoorExit(door);
-}
-
 }  // namespace
 
 void IntroMessage(Door& door) {
@@ -120,7 +116,7 @@ void IntroMessage(Door& door) {
     return;
   }
   if (!AskToPost(door)) {
-    BackToTheBbs(door);
+    ExitWithGoodbye(door);
   }
   PrintLine(door, "");
   PrintLine(door, "");
@@ -129,7 +125,7 @@ void IntroMessage(Door& door) {
 
   const std::string message = door.caller.dropPath + kMessageFile;
   if (!FileExists(door.io.files, message)) {
-    BackToTheBbs(door);
+    ExitWithGoodbye(door);
   }
   PostDoorMessage(door, message, "Newuser Introduction Message", door.caller.callerName,
                   door.config.SysOpName());

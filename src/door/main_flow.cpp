@@ -2,11 +2,12 @@
 
 #include "door/door_startup.h"
 #include "door/intro_message.h"
+#include "door/page_header.h"
 #include "door/program_information.h"
 #include "door/prompts.h"
 #include "door/screens.h"
+#include "door/session_end.h"
 #include "door/tutorial.h"
-#include "door/verify/verification.h"
 #include "platform/program_end.h"
 #include "shared/text_helpers.h"
 
@@ -55,26 +56,25 @@ bool QuitConfirmed(Door& door) {
     door.exitInfo->WriteExitInfo();
   }
   DropCaller(door, true);
-  GoodbyeScreen(door);
   // The log and EXITINFO.BBS are closed the orderly way, so the log keeps
   // its end-of-run line.
-  DoorExit(door);
+  ExitWithGoodbye(door);
 }
 
 }  // namespace
 
-void MainMenu(Door& door) {
+void MainMenu(Door& door, const Verification& verification) {
   for (;;) {
     const int choice = AskMainMenu(door);
     SetBackground(door, 0);
     switch (choice) {
       case kVerification:
-        if (door.callbackVerification) {
-          door.callbackVerification(door);
-        }
+        verification(door);
         break;
       case kTutorial:
-        OnlineTutorial(door);
+        if (OnlineTutorial(door) == TutorialEnd::kBeginVerification) {
+          verification(door);
+        }
         break;
       case kInformation:
         ProgramInformation(door);
@@ -91,39 +91,8 @@ void MainMenu(Door& door) {
   }
 }
 
-void DropCaller(Door& door, bool secondTry) {
-  console::Console& console = door.io.console;
-  console.ConsoleFlushOutput();
-  console.ConsoleSetDtr(false);
-  console.WaitSeconds(1);
-  console.ConsoleSetDtr(true);
-  console.WaitSeconds(1);
-  const int port = door.caller.linePort;
-  if (door.io.line.ModemCarrier(port) && !door.io.line.HangUpModem(port) && secondTry) {
-    door.io.line.HangUpModem(port);
-  }
-}
-
-void GoodbyeScreen(Door& door) {
-  door.prompts.lastKey = 0;
-  ScreenReset(door);
-  EmptyLines(door, 8);
-  StyledPrint(door, std::string("Thank You For Using ") + kProgramName + " v" + door.programVersion,
-              80);
-  PrintLine(door, "");
-  StyledPrint(door, "For RemoteAccess v2.0x/ProBoard v2.xx", 80);
-  PrintLine(door, "");
-  EmptyLines(door, 2);
-  StyledPrint(door, "Returning To The BBS ...", 80);
-  door.io.console.WaitSeconds(2);
-  platform::Screen& screen = door.io.screen;
-  screen.SetTextAttribute(15);
-  screen.SetWindow({});
-  screen.ClearWindow();
-}
-
-void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string_view programPath) {
-  door.callbackVerification = CallbackVerification;
+void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string_view programPath,
+              const Verification& verification) {
   door.io.console.ConsoleStartup();
   door.io.console.DetectMultitasker();
   DoorStartup(door, arguments, programPath);
@@ -131,9 +100,8 @@ void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string
   if (door.config.NewUserMessages()) {
     IntroMessage(door);
   }
-  MainMenu(door);
-  GoodbyeScreen(door);
-  DoorExit(door);
+  MainMenu(door, verification);
+  ExitWithGoodbye(door);
 }
 
 }  // namespace zvk

@@ -1,7 +1,8 @@
 // The door's main flow: start-up, the optional introduction message, the main
-// menu, the goodbye screen and the orderly exit.
+// menu and the orderly exit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,18 +11,16 @@
 
 namespace zvk {
 
+// Main-menu item 1, also started from the end of the tutorial. The program
+// passes CallbackVerification; the main flow sits below the verification and
+// so receives it instead of calling it by name.
+using Verification = std::function<void(Door&)>;
+
 // Never returns normally: every way out throws ProgramEnd (or IoError).
 [[noreturn]] void DoorMain(Door& door, const std::vector<std::string>& arguments,
-                           std::string_view programPath);
+                           std::string_view programPath, const Verification& verification);
 
 // The main menu loop; returns when the caller quits without confirmation.
-void MainMenu(Door& door);
-
-void GoodbyeScreen(Door& door);
-
-// Drops the caller: what is gathered goes out, then a DTR pulse, then the
-// modem's own hang-up while the carrier is still there, once more when
-// secondTry is set and the first did not end it.
-void DropCaller(Door& door, bool secondTry);
+void MainMenu(Door& door, const Verification& verification);
 
 }  // namespace zvk

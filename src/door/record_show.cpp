@@ -5,8 +5,8 @@
 
 #include "door/exit_info.h"
 #include "door/messages/message_listing.h"
+#include "door/number_checks.h"
 #include "door/user_record.h"
-#include "door/verify/number_checks.h"
 #include "platform/cp437.h"
 #include "shared/dos_text_lines.h"
 #include "shared/io_error.h"

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <random>
 
-#include "door/display_file.h"
-
 namespace zvk {
 namespace {
 
@@ -16,13 +14,6 @@ constexpr int kWhite = 15;
 constexpr int kStatusRow = 25;
 constexpr int kLastTextRow = 24;
 constexpr std::size_t kLongestStatusName = 60;  // CallerName's longest; never reaches column 80
-constexpr int kHeaderRuleLength = 79;
-
-// Slots of the door's colour table.
-constexpr int kLightLines = 1;
-constexpr int kDarkLines = 2;
-constexpr int kHeaderText = 3;
-constexpr int kHeaderBackground = 4;
 // A class's colour is in slot 4 + class (punctuation 5 .. high characters 9).
 constexpr int kClassSlotBase = 4;
 
@@ -42,7 +33,7 @@ void WriteLocalAt(platform::Screen& screen, int column, int foreground, std::str
 }
 
 int StatusBackground(const Door& door) {
-  const int slot = ColourSlot(door, kHeaderBackground);
+  const int slot = ColourSlot(door, colour_slot::kHeaderBackground);
   return slot < 1 ? 7 : slot;
 }
 
@@ -54,38 +45,19 @@ std::string MinutesField(int minutes) {
 
 void DrawStatusLine(Door& door) {
   platform::Screen& screen = door.io.screen;
-  const int bright = ColourSlot(door, kHeaderBackground) + 8;
+  const int bright = ColourSlot(door, colour_slot::kHeaderBackground) + 8;
   screen.GotoXY(1, kStatusRow);
   screen.SetTextAttribute(WithBackground(screen.TextAttribute(), StatusBackground(door)));
   screen.ClearToEndOfLine();
   const std::string& name = door.caller.callerName;
-  WriteLocalAt(screen, 2, ColourSlot(door, kHeaderText), name.substr(0, kLongestStatusName));
+  WriteLocalAt(screen, 2, ColourSlot(door, colour_slot::kHeaderText),
+               name.substr(0, kLongestStatusName));
   WriteLocalAt(screen, 55, bright, door.caller.ansiCaller ? "ANSi" : "ASCii");
   const bool local = door.caller.linePort == 0 || door.caller.localMode;
   WriteLocalAt(screen, 61, bright, local ? "Local" : std::to_string(door.caller.lineRate));
   WriteLocalAt(screen, 71, kWhite, "TL");
   WriteLocalAt(screen, 73, bright, "=");
   WriteLocalAt(screen, 74, kWhite, MinutesField(door.caller.minutesLeft));
-}
-
-void BuiltInHeader(Door& door) {
-  const std::string_view name = kProgramName;
-  const int headerText = ColourSlot(door, kHeaderText);
-  const int background = ColourSlot(door, kHeaderBackground);
-  HorizontalRule(door, kHeaderRuleLength);
-  PrintLine(door, "");
-  SetForeground(door, background + 8);
-  SetBackground(door, background);
-  PrintText(door, " " + std::string(name.substr(0, 2)));
-  SetForeground(door, headerText);
-  PrintText(door, name.substr(2, 2));
-  SetForeground(door, kWhite);
-  PrintText(door, std::string(name.substr(4, 2)) + " ");
-  SetForeground(door, headerText);
-  PrintText(door, "v" + door.programVersion + std::string(25, ' '));
-  PrintLine(door, "");
-  HorizontalRule(door, kHeaderRuleLength);
-  PrintLine(door, "");
 }
 
 std::string WithoutClearScreen(std::string_view text) {
@@ -162,11 +134,11 @@ void StyledPrint(Door& door, std::string_view text, int width) {
 
 void HorizontalRule(Door& door, int count) {
   std::uniform_int_distribution<int> percent(1, 99);
-  SetColour(door, ColourSlot(door, kLightLines));
+  SetColour(door, ColourSlot(door, colour_slot::kLightLines));
   for (int position = 1; position <= count; ++position) {
     if (position % 2 == 0) {
       const bool dark = percent(door.random) < 65;
-      SetColour(door, ColourSlot(door, dark ? kDarkLines : kLightLines));
+      SetColour(door, ColourSlot(door, dark ? colour_slot::kDarkLines : colour_slot::kLightLines));
     }
     PrintText(door, kRuleGlyph);
   }
@@ -195,24 +167,6 @@ void RefreshStatusMinutes(Door& door) {
   screen.SetWindow(window);
   screen.SetCursorPosition(column, row);
   screen.SetTextAttribute(attribute);
-}
-
-void PageHeader(Door& door) {
-  // A FOSSIL sent each character as it was written and its purge dropped only
-  // what it still held; here output is gathered in blocks, so what the door
-  // has written goes out first and is not lost with the purge.
-  if (door.caller.linePort != 0) {
-    door.io.console.Line().Flush();
-  }
-  door.io.line.ModemPurgeOutput(door.caller.linePort);
-  door.io.line.ModemPurgeInput(door.caller.linePort);
-  ScreenReset(door);
-  const std::string header = DisplayFileName(door, door.config.PageHeaderScreen());
-  if (DisplayFileExists(door, header)) {
-    DisplayFile(door, header, 0);
-    return;
-  }
-  BuiltInHeader(door);
 }
 
 std::string TimeText12(const platform::LocalTime& time) {

@@ -28,6 +28,14 @@ CharacterClass ClassOf(std::uint8_t character);
 // The colour word of ColourSlots slot (1-17).
 std::uint16_t ColourSlot(const Door& door, int slot);
 
+// Slots of the door's colour table.
+namespace colour_slot {
+inline constexpr int kLightLines = 1;
+inline constexpr int kDarkLines = 2;
+inline constexpr int kHeaderText = 3;
+inline constexpr int kHeaderBackground = 4;
+}  // namespace colour_slot
+
 // The text as it is, ANSI sequences included, with no line end / one line end.
 void PrintText(Door& door, std::string_view text);
 void PrintLine(Door& door, std::string_view text);
@@ -49,10 +57,6 @@ void HorizontalRule(Door& door, int count);
 void ScreenReset(Door& door);
 // Rewrites the status line's minutes left (after the menu wait counted one).
 void RefreshStatusMinutes(Door& door);
-
-// Drops what is still queued either way on the line, resets the screen, and
-// shows the header display file, or the built-in header when there is none.
-void PageHeader(Door& door);
 
 // Hours without a leading zero, ":", minutes, "a" or "p": 0:05a, 12:30p, 1:07p.
 std::string TimeText12(const platform::LocalTime& time);

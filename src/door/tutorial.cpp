@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "door/display_file.h"
+#include "door/page_header.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "shared/text_helpers.h"
@@ -160,7 +161,7 @@ bool WantsToBegin(Door& door) {
 
 }  // namespace
 
-void OnlineTutorial(Door& door) {
+TutorialEnd OnlineTutorial(Door& door) {
   door.log.LogLine(" - User ran online tutorial");
   FirstScreen(door);
   SecondScreen(door);
@@ -168,9 +169,7 @@ void OnlineTutorial(Door& door) {
   Line(door, " That's all there is to it.  Let's try that again without directions.");
   PromptKey(door, " Press a key ... ");
   PracticeWithoutDirections(door);
-  if (WantsToBegin(door) && door.callbackVerification) {
-    door.callbackVerification(door);
-  }
+  return WantsToBegin(door) ? TutorialEnd::kBeginVerification : TutorialEnd::kReturnToMenu;
 }
 
 }  // namespace zvk

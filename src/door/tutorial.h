@@ -7,8 +7,11 @@
 
 namespace zvk {
 
-// Runs the tutorial. Returns to the main menu, or runs the verification when
-// the caller chooses to begin it at the end.
-void OnlineTutorial(Door& door);
+// What the caller chose at the end of the tutorial.
+enum class TutorialEnd { kReturnToMenu, kBeginVerification };
+
+// Runs the tutorial and tells the main menu whether to start the
+// verification next.
+[[nodiscard]] TutorialEnd OnlineTutorial(Door& door);
 
 }  // namespace zvk

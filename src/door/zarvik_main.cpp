@@ -17,6 +17,7 @@
 #include "door/door_context.h"
 #include "door/main_flow.h"
 #include "door/sysop_modes.h"
+#include "door/verify/verification.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/end_signals.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   std::string error;
   try {
-    DoorMain(door, arguments, ProgramPath(argv[0]));
+    DoorMain(door, arguments, ProgramPath(argv[0]), CallbackVerification);
   } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;
   } catch (const IoError& ioError) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "door/support/verification_rig.h"
-#include "door/verify/callback_hours.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"
 #include "platform/support/tmux_session.h"
+#include "shared/callback_hours.h"
 #include "shared/config_record.h"
 #include "shared/local_call_table.h"
 

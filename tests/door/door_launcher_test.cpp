@@ -38,6 +38,13 @@ class Door32LauncherTest : public ::testing::Test {
     return sockets[0];
   }
 
+  // The variables name this test's scratch board: a later test that starts
+  // the door must not inherit them.
+  void TearDown() override {
+    ::unsetenv("ZRVK");
+    ::unsetenv("ZARVIK");
+  }
+
   test::ScratchDir scratch;
   pid_t launcher_ = -1;
 };

@@ -4,6 +4,7 @@
 
 #include "door/exit_info.h"
 #include "door/main_flow.h"
+#include "door/session_end.h"
 #include "door/support/door_harness.h"
 
 namespace zvk {
@@ -13,6 +14,8 @@ using test::DoorHarness;
 
 constexpr char kMenuCue[] = "Quit Program";
 const std::string kExitInfo = "C:\\RA\\EXITINFO.BBS";
+// For menus that never reach the verification.
+const Verification kNoVerification = [](Door&) {};
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t count = 0;
@@ -26,7 +29,7 @@ TEST(MainMenuTest, QuitWithoutTheUnverifiedTogglesReturnsAtOnce) {
   DoorHarness board;
   const std::string exitInfo = board.ReadFile(kExitInfo);
   board.CallerAnswers(kMenuCue, "q");
-  EXPECT_EQ(board.Run([&] { MainMenu(board.door); }), std::nullopt);
+  EXPECT_EQ(board.Run([&] { MainMenu(board.door, kNoVerification); }), std::nullopt);
   EXPECT_EQ(board.CallerPlainText().find("Are you sure?"), std::string::npos);
   EXPECT_EQ(board.ReadFile(kExitInfo), exitInfo);
 }
@@ -47,7 +50,7 @@ TEST(MainMenuTest, ConfirmedQuitLocksOutOnlyWithTheLockoutToggle) {
     board.CallerAnswers(kMenuCue, "q");
     board.CallerAnswers("Are you sure?", "y");
 
-    EXPECT_EQ(board.Run([&] { MainMenu(board.door); }), 0);
+    EXPECT_EQ(board.Run([&] { MainMenu(board.door, kNoVerification); }), 0);
     std::string expected = before;
     if (c.lockedOut) {
       expected[ExitInfo::kUserOffset + user_field::kSecurity] = 0;
@@ -69,7 +72,8 @@ TEST(MainMenuTest, NoToTheQuitQuestionAndEscapesShowTheMenuAgain) {
   board.CallerAnswers("Are you sure?", "\x1b\x1b");
   board.CallerHangsUpAfter(kMenuCue);
 
-  EXPECT_EQ(board.Run([&] { MainMenu(board.door); }), 0);  // ended by the lost carrier
+  EXPECT_EQ(board.Run([&] { MainMenu(board.door, kNoVerification); }),
+            0);  // ended by the lost carrier
   // The escape in the menu redraws only the items; the two answers to the
   // quit question start over from the page header.
   EXPECT_EQ(Count(board.CallerPlainText(), "Main Menu - Make A Choice"), 3u);
@@ -79,12 +83,12 @@ TEST(MainMenuTest, NoToTheQuitQuestionAndEscapesShowTheMenuAgain) {
 TEST(MainMenuTest, EntriesRunTheirScreensAndComeBack) {
   DoorHarness board;
   int verifications = 0;
-  board.door.callbackVerification = [&](Door&) { ++verifications; };
+  const Verification countVerifications = [&](Door&) { ++verifications; };
   board.CallerAnswers(kMenuCue, "c");
   board.CallerAnswers(kMenuCue, "p");
   board.CallerAnswers("Press Enter To Continue", "\r");
   board.CallerAnswers(kMenuCue, "q");
-  EXPECT_EQ(board.Run([&] { MainMenu(board.door); }), std::nullopt);
+  EXPECT_EQ(board.Run([&] { MainMenu(board.door, countVerifications); }), std::nullopt);
   EXPECT_EQ(verifications, 1);
   const std::string seen = board.CallerPlainText();
   EXPECT_NE(seen.find("Released: Saturday, January 20th, '96"), std::string::npos);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "door/main_flow.h"
 #include "door/support/door_harness.h"
 #include "door/tutorial.h"
 
@@ -37,18 +39,19 @@ void ThroughTheDirections(DoorHarness& harness) {
   harness.CallerAnswers(kUndirected, "x");
 }
 
-struct Verification {
-  int runs = 0;
-};
-
-void CountVerifications(Door& door, Verification& verification) {
-  door.callbackVerification = [&verification](Door&) { ++verification.runs; };
+// Runs the tutorial; end keeps what the caller chose when it returns.
+std::optional<int> RunTutorial(DoorHarness& harness, TutorialEnd* end = nullptr) {
+  return harness.Run([&] {
+    const TutorialEnd chosen = OnlineTutorial(harness.door);
+    if (end != nullptr) {
+      *end = chosen;
+    }
+  });
 }
 
 TEST(OnlineTutorialTest, WalksThroughBothPracticesAndReturnsToTheMenu) {
   DoorHarness harness;
-  Verification verification;
-  CountVerifications(harness.door, verification);
+  TutorialEnd end = TutorialEnd::kBeginVerification;
   harness.CallerAnswers(kFirstPrompt, "x");
   harness.CallerAnswers(kSecondPrompt, "x");
   harness.CallerAnswers(kDirectedCue, "ata1\r");
@@ -62,9 +65,9 @@ TEST(OnlineTutorialTest, WalksThroughBothPracticesAndReturnsToTheMenu) {
   harness.CallerAnswers(kRings, "ata\r");
   harness.CallerAnswers("(Return To Menu)", "r");
 
-  EXPECT_EQ(harness.Run([&] { OnlineTutorial(harness.door); }), std::nullopt);
+  EXPECT_EQ(RunTutorial(harness, &end), std::nullopt);
 
-  EXPECT_EQ(verification.runs, 0);
+  EXPECT_EQ(end, TutorialEnd::kReturnToMenu);
   const std::string shown = harness.CallerPlainText();
   // Once with directions, twice without (the same words, without the hint).
   EXPECT_EQ(Count(shown, kDirectedRetry), 3u);
@@ -86,27 +89,46 @@ TEST(OnlineTutorialTest, WalksThroughBothPracticesAndReturnsToTheMenu) {
 TEST(OnlineTutorialTest, BeginsTheVerificationWhenAsked) {
   for (const std::string choice : {"b", "\r"}) {
     DoorHarness harness;
-    Verification verification;
-    CountVerifications(harness.door, verification);
+    TutorialEnd end = TutorialEnd::kReturnToMenu;
     ThroughTheDirections(harness);
     harness.CallerAnswers(kRings, "ATA\r");
     harness.CallerAnswers(" Would you like to: ", choice);
 
-    EXPECT_EQ(harness.Run([&] { OnlineTutorial(harness.door); }), std::nullopt);
-    EXPECT_EQ(verification.runs, 1);
+    EXPECT_EQ(RunTutorial(harness, &end), std::nullopt);
+    EXPECT_EQ(end, TutorialEnd::kBeginVerification);
+  }
+}
+
+TEST(OnlineTutorialTest, TheMainMenuRunsTheVerificationOnlyWhenTheCallerBegins) {
+  struct Case {
+    const char* choice;
+    int verifications;
+  };
+  for (const Case c : {Case{"b", 1}, Case{"r", 0}}) {
+    SCOPED_TRACE(c.choice);
+    DoorHarness harness;
+    int verifications = 0;
+    const Verification countVerifications = [&](Door&) { ++verifications; };
+    harness.CallerAnswers("Quit Program", "o");
+    ThroughTheDirections(harness);
+    harness.CallerAnswers(kRings, "ATA\r");
+    harness.CallerAnswers(" Would you like to: ", c.choice);
+    harness.CallerAnswers("Quit Program", "q");
+
+    EXPECT_EQ(harness.Run([&] { MainMenu(harness.door, countVerifications); }), std::nullopt);
+    EXPECT_EQ(verifications, c.verifications);
   }
 }
 
 TEST(OnlineTutorialTest, ReturnsToTheMenuOnEscape) {
   DoorHarness harness;
-  Verification verification;
-  CountVerifications(harness.door, verification);
+  TutorialEnd end = TutorialEnd::kBeginVerification;
   ThroughTheDirections(harness);
   harness.CallerAnswers(kRings, "ATA\r");
   harness.CallerAnswers(" Would you like to: ", "\x1B\x1B");
 
-  EXPECT_EQ(harness.Run([&] { OnlineTutorial(harness.door); }), std::nullopt);
-  EXPECT_EQ(verification.runs, 0);
+  EXPECT_EQ(RunTutorial(harness, &end), std::nullopt);
+  EXPECT_EQ(end, TutorialEnd::kReturnToMenu);
 }
 
 struct AnswerCase {
@@ -127,7 +149,7 @@ TEST_P(TutorialAnswerTest, AcceptsAtaInAnyCaseAndNothingElse) {
   harness.CallerAnswers(kDirectedCue, GetParam().typed + "\r");
   harness.CallerHangsUpAfter(GetParam().accepted ? kUndirected : kDirectedRetry);
 
-  EXPECT_EQ(harness.Run([&] { OnlineTutorial(harness.door); }), 0);
+  EXPECT_EQ(RunTutorial(harness), 0);
 
   const std::string shown = harness.CallerPlainText();
   EXPECT_EQ(shown.find(kDirectedRetry) != std::string::npos, !GetParam().accepted);
@@ -144,7 +166,7 @@ TEST(OnlineTutorialTest, WritesItsLogLineFirstEvenWhenTheCallerDrops) {
   DoorHarness harness;
   harness.CallerHangsUpAfter(kFirstPrompt);
 
-  EXPECT_EQ(harness.Run([&] { OnlineTutorial(harness.door); }), 0);
+  EXPECT_EQ(RunTutorial(harness), 0);
 
   EXPECT_NE(harness.LogText().find(" - User ran online tutorial\r\n"), std::string::npos);
 }
@@ -162,7 +184,7 @@ TEST(OnlineTutorialTest, ShowsTheBuiltInScreensWordForWord) {
   harness.CallerAnswers(kFirstPrompt, "x");
   harness.CallerHangsUpAfter(kSecondPrompt);
 
-  harness.Run([&] { OnlineTutorial(harness.door); });
+  RunTutorial(harness);
 
   const std::string first =
       "     Before you become a validated user on this BBS, we require that\r\n"
@@ -215,7 +237,7 @@ TEST(OnlineTutorialTest, ShowsThePracticeScreensWordForWord) {
   harness.CallerAnswers(kRings, "no\r");
   harness.CallerHangsUpAfter(kPressAKey);
 
-  harness.Run([&] { OnlineTutorial(harness.door); });
+  RunTutorial(harness);
 
   const std::string shown = harness.CallerPlainText();
   const std::string directed =
@@ -248,7 +270,7 @@ TEST(OnlineTutorialTest, AFirstScreenFileReplacesTheTextAndItsPrompt) {
   harness.WriteFile("C:\\ZARVIK\\TUTOR1.ASC", "Plain first screen\r\n");
   harness.CallerHangsUpAfter(kSecondPrompt);
 
-  EXPECT_EQ(harness.Run([&] { OnlineTutorial(harness.door); }), 0);
+  EXPECT_EQ(RunTutorial(harness), 0);
 
   const std::string shown = harness.CallerPlainText();
   EXPECT_EQ(shown.substr(0, shown.find("   When you begin")),
@@ -261,7 +283,7 @@ TEST(OnlineTutorialTest, ASecondScreenFileReplacesTheTextAndItsPrompt) {
   harness.CallerAnswers(kFirstPrompt, "x");
   harness.CallerHangsUpAfter(kDirectedCue);
 
-  EXPECT_EQ(harness.Run([&] { OnlineTutorial(harness.door); }), 0);
+  EXPECT_EQ(RunTutorial(harness), 0);
 
   const std::string shown = harness.CallerPlainText();
   const std::string afterFirst = shown.substr(shown.find(kFirstPrompt) + sizeof kFirstPrompt - 1);

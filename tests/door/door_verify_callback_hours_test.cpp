@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "door/verify/callback_hours.h"
 #include "platform/clock.h"
+#include "shared/callback_hours.h"
 #include "shared/config_record.h"
 
 namespace zvk {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "door/number_checks.h"
 #include "door/support/verification_rig.h"
 #include "door/user_record.h"
-#include "door/verify/number_checks.h"
 #include "door/verify/verification.h"
 
 namespace zvk {

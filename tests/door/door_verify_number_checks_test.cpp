@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "door/number_checks.h"
 #include "door/support/door_board_builder.h"
-#include "door/verify/number_checks.h"
 #include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"
 #include "shared/io_error.h"

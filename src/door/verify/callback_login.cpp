@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "door/main_flow.h"
+#include "door/door_posting.h"
 #include "door/prompts.h"
 #include "door/screens.h"
+#include "door/session_end.h"
 #include "door/verify/caller_dialogue.h"
 #include "door/verify/door_numbers.h"
-#include "door/verify/door_posting.h"
 #include "door/verify/sysop_notices.h"
 #include "shared/crc32.h"
 #include "shared/dates.h"

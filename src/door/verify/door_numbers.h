@@ -3,7 +3,7 @@
 #pragma once
 
 #include "door/door_context.h"
-#include "door/verify/number_checks.h"
+#include "door/number_checks.h"
 
 namespace zvk {
 

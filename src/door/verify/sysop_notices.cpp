@@ -1,8 +1,8 @@
 #include "door/verify/sysop_notices.h"
 
+#include "door/dialable_number.h"
+#include "door/door_posting.h"
 #include "door/screens.h"
-#include "door/verify/dialable_number.h"
-#include "door/verify/door_posting.h"
 #include "shared/dates.h"
 #include "shared/io_error.h"
 #include "shared/text_helpers.h"

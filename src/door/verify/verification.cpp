@@ -4,19 +4,20 @@
 #include <string>
 #include <utility>
 
+#include "door/dialable_number.h"
 #include "door/display_file.h"
-#include "door/main_flow.h"
+#include "door/number_checks.h"
+#include "door/page_header.h"
 #include "door/prompts.h"
 #include "door/screens.h"
-#include "door/verify/callback_hours.h"
+#include "door/session_end.h"
 #include "door/verify/callback_login.h"
 #include "door/verify/caller_dialogue.h"
 #include "door/verify/dial_back.h"
-#include "door/verify/dialable_number.h"
 #include "door/verify/door_numbers.h"
 #include "door/verify/local_calls.h"
-#include "door/verify/number_checks.h"
 #include "door/verify/sysop_notices.h"
+#include "shared/callback_hours.h"
 #include "shared/file_helpers.h"
 #include "shared/text_helpers.h"
 
@@ -36,8 +37,7 @@ std::string Program() {
 // A refusal: one key, the goodbye screen, and the end of the door.
 [[noreturn]] void Refuse(Door& door) {
   WaitAnyKey(door);
-  GoodbyeScreen(door);
-  DoorExit(door);
+  ExitWithGoodbye(door);
 }
 
 [[noreturn]] void Leave(Door& door) {
@@ -209,8 +209,7 @@ void SayNotLocal(Door& door) {
   NoticeIf(door, door.config.WarnOutOfHours(), OutOfHoursNotice(door));
   WaitAnyKey(door);
   door.log.LogLine(" - LD verification failed, not scheduled callback time.");
-  GoodbyeScreen(door);
-  DoorExit(door);
+  ExitWithGoodbye(door);
 }
 
 void ClassifyNumber(Door& door) {

@@ -1,4 +1,4 @@
-#include "door/verify/number_checks.h"
+#include "door/number_checks.h"
 
 #include <string.h>
 
@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "door/dialable_number.h"
 #include "door/user_record.h"
-#include "door/verify/dialable_number.h"
 #include "platform/file.h"
 #include "shared/dos_text_lines.h"
 #include "shared/io_error.h"

@@ -1,4 +1,4 @@
-#include "door/verify/dialable_number.h"
+#include "door/dialable_number.h"
 
 #include <algorithm>
 

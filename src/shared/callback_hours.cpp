@@ -1,4 +1,4 @@
-#include "door/verify/callback_hours.h"
+#include "shared/callback_hours.h"
 
 #include "shared/text_helpers.h"
 

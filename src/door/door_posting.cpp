@@ -1,4 +1,4 @@
-#include "door/verify/door_posting.h"
+#include "door/door_posting.h"
 
 #include <string>
 
