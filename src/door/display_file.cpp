@@ -34,28 +34,8 @@ constexpr int kTabStop = 8;
 constexpr std::string_view kPausePrompt = "[Paused] - Continue? (y/n): ";
 
 std::string ReadDisplayFile(const Door& door, std::string_view name) {
-  platform::File file;
-  const platform::DosError opened =
-      door.io.files.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
-  if (opened != platform::dos::kOk) {
-    throw IoError(std::string(name),
-                  opened <= platform::dos::kAccessDenied ? opened : runtime_error::kDiskReadError,
-                  "cannot open " + platform::DosErrorText(opened));
-  }
-  std::string content;
-  char buffer[4096];
-  while (true) {
-    std::size_t got = 0;
-    const platform::DosError read = file.Read(buffer, sizeof buffer, got);
-    if (read != platform::dos::kOk) {
-      throw IoError(std::string(name), runtime_error::kDiskReadError,
-                    "cannot read " + platform::DosErrorText(read));
-    }
-    if (got == 0) {
-      return content.substr(0, content.find(kEndOfText));
-    }
-    content.append(buffer, got);
-  }
+  const std::string content = ReadWholeFile(door.io.files, name);
+  return content.substr(0, content.find(kEndOfText));
 }
 
 bool IsLetter(char c) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "shared/file_helpers.h"
 #include "shared/io_error.h"
 #include "shared/text_helpers.h"
 
@@ -15,28 +16,6 @@ namespace {
 constexpr std::size_t kLinesRead = 12;
 constexpr std::size_t kSkippedLineLength = 100;
 constexpr std::size_t kFieldLength = 60;
-
-std::string ReadWholeFile(const platform::FileSystem& fileSystem, const std::string& name) {
-  platform::File file;
-  const platform::DosError opened =
-      fileSystem.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
-  if (opened != platform::dos::kOk) {
-    ThrowIoError(name, opened, runtime_error::kDiskReadError, "cannot open");
-  }
-  std::string content;
-  char buffer[4096];
-  for (;;) {
-    std::size_t got = 0;
-    const platform::DosError read = file.Read(buffer, sizeof buffer, got);
-    if (read != platform::dos::kOk) {
-      ThrowIoError(name, read, runtime_error::kDiskReadError, "cannot read");
-    }
-    if (got == 0) {
-      return content;
-    }
-    content.append(buffer, got);
-  }
-}
 
 // Lines end in CR LF, LF or CR.
 std::vector<std::string> SplitLines(const std::string& content, std::size_t wanted) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/file.h"
+#include "shared/io_error.h"
+
 namespace zvk {
 
 bool FileExists(const platform::FileSystem& fileSystem, std::string_view path) {
@@ -11,6 +14,29 @@ bool FileExists(const platform::FileSystem& fileSystem, std::string_view path) {
   return std::ranges::any_of(entries, [](const platform::DirEntry& entry) {
     return (entry.attributes & kNotOrdinary) == 0;
   });
+}
+
+std::string ReadWholeFile(const platform::FileSystem& fileSystem, std::string_view path) {
+  const std::string name(path);
+  platform::File file;
+  const platform::DosError opened =
+      fileSystem.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
+  if (opened != platform::dos::kOk) {
+    ThrowIoError(name, opened, runtime_error::kDiskReadError, "cannot open");
+  }
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    std::size_t got = 0;
+    const platform::DosError read = file.Read(buffer, sizeof buffer, got);
+    if (read != platform::dos::kOk) {
+      ThrowIoError(name, read, runtime_error::kDiskReadError, "cannot read");
+    }
+    if (got == 0) {
+      return content;
+    }
+    content.append(buffer, got);
+  }
 }
 
 }  // namespace zvk

@@ -1,6 +1,8 @@
-// File tests the door makes before it opens a file.
+// File tests the door makes before it opens a file, and the reading of a
+// small file whole.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -11,5 +13,9 @@ namespace zvk {
 // an ordinary file. Hidden and system files and directories do not count; a
 // path with wildcards is true when any ordinary file matches.
 bool FileExists(const platform::FileSystem& fileSystem, std::string_view path);
+
+// The whole content of a small file (a drop file, a display file). A file that
+// cannot be opened or read throws IoError with the runtime error of the failure.
+std::string ReadWholeFile(const platform::FileSystem& fileSystem, std::string_view path);
 
 }  // namespace zvk

@@ -1,10 +1,14 @@
 #include "shared/file_helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/support/scratch_dir.h"
+#include "shared/io_error.h"
 
 namespace zvk {
 namespace {
@@ -50,6 +54,40 @@ TEST_F(FileExistsTest, WildcardsMatchAnyOrdinaryFile) {
   EXPECT_TRUE(Exists("WELCOME.?"));
   EXPECT_TRUE(Exists("*.*"));
   EXPECT_FALSE(Exists("WELCOME.??X"));
+}
+
+// The runtime error a failed read of a whole file ends the program with: the
+// file's own DOS error where the SysOp's guide lists it, else a read error.
+int ReadFailure(const platform::FileSystem& fileSystem, const std::string& path) {
+  try {
+    ReadWholeFile(fileSystem, path);
+  } catch (const IoError& error) {
+    return error.Number();
+  }
+  return 0;
+}
+
+using WholeFileTest = FileExistsTest;
+
+TEST_F(WholeFileTest, IsReadAndFailuresGiveDocumentedRuntimeErrors) {
+  const std::string text(10000, 'x');
+  scratch_.Write("DORINFO1.DEF", text);
+  EXPECT_EQ(ReadWholeFile(fileSystem_, scratch_ / "dorinfo1.def"), text);
+  EXPECT_EQ(ReadFailure(fileSystem_, scratch_ / "MISSING.DEF"), runtime_error::kFileNotFound);
+  EXPECT_EQ(ReadFailure(fileSystem_, scratch_.Path()), runtime_error::kAccessDenied);
+
+  // Out of descriptors ("too many open files") is a read error, not DOS error 4.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit none{3, 3};
+    setrlimit(RLIMIT_NOFILE, &none);
+    _exit(ReadFailure(fileSystem_, scratch_ / "DORINFO1.DEF") == runtime_error::kDiskReadError ? 0
+                                                                                               : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
