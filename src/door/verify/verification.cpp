@@ -35,12 +35,13 @@ std::string Program() {
 }
 
 // A refusal: one key, the goodbye screen, and the end of the door.
-[[noreturn]] void Refuse(Door& door) {
+[[noreturn]] void EndRefused(Door& door) {
   WaitAnyKey(door);
   ExitWithGoodbye(door);
 }
 
-[[noreturn]] void Leave(Door& door) {
+// Back to the BBS without the goodbye screen.
+[[noreturn]] void EndReturningToBbs(Door& door) {
   DoorExit(door);
 }
 
@@ -73,7 +74,7 @@ void ChooseNumber(Door& door) {
   door.log.LogLine(" - User chose number: " + VisibleText(state.chosenNumber));
 }
 
-void CheckFormat(Door& door) {
+void RefuseUnlessFormatOk(Door& door) {
   if (!door.config.UsaNumberFormat() || NumberFormatOk(door.verification.chosenNumber)) {
     return;
   }
@@ -83,12 +84,12 @@ void CheckFormat(Door& door) {
   Ask(door, " Press a key ... ");
   door.log.LogLine(" - Number is not in North American format.");
   NoticeIf(door, door.config.WarnWrongFormat(), WrongFormatNotice(door));
-  Refuse(door);
+  EndRefused(door);
 }
 
 // The number goes to the modem after the dial command, so nothing but digits
 // and separators may be in it.
-void CheckDialable(Door& door) {
+void RefuseUnlessDialable(Door& door) {
   if (DialableNumber(door.verification.chosenNumber)) {
     return;
   }
@@ -99,10 +100,10 @@ void CheckDialable(Door& door) {
   Ask(door, " Press a key ... ");
   door.log.LogLine(" - Number holds characters that cannot be dialled.");
   NoticeIf(door, door.config.WarnWrongFormat(), UndialableNumberNotice(door));
-  Refuse(door);
+  EndRefused(door);
 }
 
-void CheckBadSegments(Door& door) {
+void RefuseIfForbiddenSegment(Door& door) {
   const NumberFiles files = NumberFilesOf(door);
   if (!door.config.ScanBadNumberFile() || !FileExists(door.io.files, files.BadSegmentFile())) {
     return;
@@ -117,10 +118,10 @@ void CheckBadSegments(Door& door) {
   Ask(door, " Please contact the SysOp about this. Press a key ... ");
   ApplyAccountAction(*door.exitInfo, door.config.ActionBadNumber());
   NoticeIf(door, door.config.WarnBadNumber(), BadNumberNotice(door, *segment));
-  Refuse(door);
+  EndRefused(door);
 }
 
-void CheckNumberLog(Door& door) {
+void RefuseIfPreviouslyVerified(Door& door) {
   const NumberFiles files = NumberFilesOf(door);
   if (!door.config.CheckNumberLog() || !FileExists(door.io.files, files.NumberLogFile())) {
     return;
@@ -136,10 +137,10 @@ void CheckNumberLog(Door& door) {
   door.log.LogLine(" - Number was previously called.");
   ApplyAccountAction(*door.exitInfo, door.config.ActionPreviouslyCalled());
   NoticeIf(door, door.config.WarnPreviouslyCalled(), PreviouslyCalledNotice(door, *logged));
-  Refuse(door);
+  EndRefused(door);
 }
 
-void CheckUserFile(Door& door) {
+void RefuseIfAnotherUsersNumber(Door& door) {
   if (!door.config.CheckUserFile()) {
     return;
   }
@@ -156,7 +157,7 @@ void CheckUserFile(Door& door) {
   Ask(door, " Press A Key To Continue ... ");
   ApplyAccountAction(*door.exitInfo, door.config.ActionDuplicateNumber());
   NoticeIf(door, door.config.WarnDuplicateNumber(), DuplicateNumberNotice(door, *owner));
-  Refuse(door);
+  EndRefused(door);
 }
 
 void SayAuthorised(Door& door) {
@@ -170,7 +171,7 @@ void SayAuthorised(Door& door) {
   CommitUpgrade(door, column, logText);
   Ask(door, " Press a key to return to the BBS ...");
   WaitAnyKey(door);
-  Leave(door);
+  EndReturningToBbs(door);
 }
 
 void SayNotLocal(Door& door) {
@@ -190,7 +191,7 @@ void SayNotLocal(Door& door) {
   door.log.LogLine(" - LD caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoAutoVerifyNotice(door));
   WaitAnyKey(door);
-  Leave(door);
+  EndReturningToBbs(door);
 }
 
 [[noreturn]] void OutOfCallbackHours(Door& door) {
@@ -212,7 +213,7 @@ void SayNotLocal(Door& door) {
   ExitWithGoodbye(door);
 }
 
-void ClassifyNumber(Door& door) {
+void ClassifyNumberOrEndWithoutCallback(Door& door) {
   VerificationState& state = door.verification;
   state.localCall =
       IsLocalNumber(door.io.files, door.caller.homePath + "LOCDIAL.DAT", state.chosenNumber);
@@ -229,7 +230,7 @@ void ClassifyNumber(Door& door) {
   state.chosenNumber.resize(std::min(state.chosenNumber.size(), kDialNumberCapacity));
 }
 
-void UpgradeEmsiCaller(Door& door) {
+void EndUpgradedIfEmsiCaller(Door& door) {
   if (!door.verification.localCall || !door.exitInfo->Record().ExitEmsiConnect() ||
       !door.config.AutoValidateEmsi()) {
     return;
@@ -242,7 +243,7 @@ void UpgradeEmsiCaller(Door& door) {
 // Only a modem may hear the dial-back's commands: on a socket, a pipe or a pty
 // the caller's own terminal would get them, and could answer OK and CONNECT
 // itself. Such a caller is left to the SysOp, as a long-distance caller is.
-void RefuseCallbackWithoutModem(Door& door) {
+void EndUnverifiedIfNoModem(Door& door) {
   if (door.caller.linePort == 0 || door.io.console.Line().HasModem()) {
     return;
   }
@@ -251,7 +252,7 @@ void RefuseCallbackWithoutModem(Door& door) {
   Ask(door, " Press a key to return to the BBS ...");
   door.log.LogLine(" - No modem on the caller's line, caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoModemNotice(door));
-  Refuse(door);
+  EndRefused(door);
 }
 
 void FirstExplanation(Door& door) {
@@ -326,6 +327,12 @@ void WaitForEnter(Door& door) {
 
 }  // namespace
 
+// The ways a verification ends, in order: exempted; refused by a number check
+// (Refuse...); upgraded or refused without a call-back by the local and
+// long-distance rules (ClassifyNumberOrEndWithoutCallback) or as an EMSI
+// caller; left to the SysOp on a line without a modem; a NO to either consent
+// (the only return); the dial-back ending the door (DialBack); no carrier after
+// it; and the call-back login, which always ends the door.
 void CallbackVerification(Door& door) {
   VerificationState& state = door.verification;
   const ConstUserView user = std::as_const(*door.exitInfo).Record().ExitUser();
@@ -338,17 +345,17 @@ void CallbackVerification(Door& door) {
     Say(door, " According to our records you are exempted! Returning to");
     Ask(door, " " + door.config.BbsName() + " ... ");
     door.io.console.WaitSeconds(kExemptSeconds);
-    Leave(door);
+    EndReturningToBbs(door);
   }
   ChooseNumber(door);
-  CheckFormat(door);
-  CheckDialable(door);
-  CheckBadSegments(door);
-  CheckNumberLog(door);
-  CheckUserFile(door);
-  ClassifyNumber(door);
-  UpgradeEmsiCaller(door);
-  RefuseCallbackWithoutModem(door);
+  RefuseUnlessFormatOk(door);
+  RefuseUnlessDialable(door);
+  RefuseIfForbiddenSegment(door);
+  RefuseIfPreviouslyVerified(door);
+  RefuseIfAnotherUsersNumber(door);
+  ClassifyNumberOrEndWithoutCallback(door);
+  EndUpgradedIfEmsiCaller(door);
+  EndUnverifiedIfNoModem(door);
 
   SayPlus(door, " We will be calling you back at:");
   SayPlus(door, " " + state.chosenNumber + ".");
@@ -364,7 +371,7 @@ void CallbackVerification(Door& door) {
     DialBack(door);
   }
   if (port != 0 && !door.io.line.ModemCarrier(port)) {
-    Leave(door);
+    EndReturningToBbs(door);
   }
   door.io.console.ConsoleFlushInput();
   door.io.console.ConsoleFlushOutput();
