@@ -186,6 +186,13 @@ std::string DirectoryHostPath(const FileSystem& fileSystem, std::string_view dir
   return directory.empty() ? std::string(".") : fileSystem.HostPath(directory);
 }
 
+// The permission bits open(2) gives a new file: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 FileSystem::FileSystem(std::map<char, std::string> drives) : drives_(std::move(drives)) {}
@@ -293,9 +300,7 @@ DosError FileSystem::Replace(std::string_view from, std::string_view to) const {
   if (stat(target.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
   } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    mode = NewFileMode();
   }
   if (chmod(source.c_str(), mode) != 0) {
     return DosErrorForPath(errno, source);
@@ -375,9 +380,7 @@ DosError FileSystem::CreateWhole(std::string_view dosPath, std::string_view cont
   }
   // A scratch file is private to its creator; the finished file is shared
   // with the other programs of the board like any file the program creates.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(file.Descriptor(), 0666 & ~mask) != 0) {
+  if (fchmod(file.Descriptor(), NewFileMode()) != 0) {
     result = DosErrorFromErrno(errno);
   }
   if (result == dos::kOk) {

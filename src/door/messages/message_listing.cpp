@@ -6,6 +6,8 @@
 #include "door/messages/hudson_records.h"
 #include "door/messages/jam_records.h"
 #include "shared/byte_record.h"
+#include "shared/file_helpers.h"
+#include "shared/io_error.h"
 
 namespace zvk {
 
@@ -107,22 +109,12 @@ std::optional<ListedMessage> ReadJamMessage(const Bytes& headers, const Bytes* t
 }  // namespace
 
 std::optional<Bytes> ReadFileBytes(const platform::FileSystem& fileSystem, std::string_view path) {
-  platform::File file;
-  if (fileSystem.Open(path, platform::Access::kRead, platform::Disposition::kOpenExisting, file) !=
-      platform::dos::kOk) {
+  try {
+    const std::string content = ReadWholeFile(fileSystem, path);
+    return Bytes(content.begin(), content.end());
+  } catch (const IoError&) {
     return std::nullopt;
   }
-  std::uint64_t size = 0;
-  if (file.Size(size) != platform::dos::kOk) {
-    return std::nullopt;
-  }
-  Bytes bytes(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  if (file.Read(bytes.data(), bytes.size(), got) != platform::dos::kOk) {
-    return std::nullopt;
-  }
-  bytes.resize(got);
-  return bytes;
 }
 
 std::optional<MessageListing> ListHudsonBoard(const platform::FileSystem& fileSystem,
