@@ -283,6 +283,29 @@ TEST_F(VirtualModemTest, BusyIsRedialledAndTheHangUpTakesOneRound) {
   EXPECT_NE(BoardFile("ZARVIK.LOG").find(" - Security access upgraded."), std::string::npos);
 }
 
+// The caller is gone at the password prompt, as the modem reports it or as a
+// BBS reports it with SIGHUP: the door ends normally and upgrades nothing.
+TEST_F(VirtualModemTest, AHangUpAtThePasswordPromptUpgradesNothing) {
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGHUP" : "NO CARRIER");
+    const std::string exitInfo = BoardFile("EXITINFO.BBS");
+    DoorCall call(board_, DoorCall::Line::kModem);
+    CallBack(call.CallerEnd(), 1);
+    PlayModem(call.CallerEnd(), {"CONNECT 38400"});
+    call.ReadUntil("ENTER");
+    call.Type("\r");
+    ASSERT_TRUE(Has(call.ReadUntil("assword"), "assword"));
+    if (bySignal) {
+      kill(call.Process(), SIGHUP);
+    } else {
+      call.Type("\r\nNO CARRIER\r\n");
+    }
+    EXPECT_EQ(call.WaitForEnd(30000), 0);
+    EXPECT_EQ(BoardFile("EXITINFO.BBS"), exitInfo);
+    EXPECT_FALSE(Has(BoardFile("ZARVIK.LOG"), "Security access upgraded."));
+  }
+}
+
 TEST_F(VirtualModemTest, ASilentDialIsNoConnection) {
   DoorCall call(board_, DoorCall::Line::kModem);
   CallBack(call.CallerEnd(), 1);
