@@ -24,7 +24,7 @@ set(door_session_layers
   "door_context;record_show"
   "screens;door_startup;door_posting;installation_check"
   "prompts;sysop_modes"
-  "display_file;session_end"
+  "display_file;session_end;caller_dialogue"
   "page_header")
 # The door's main flow, which receives the verification from the program:
 set(door_flow_layers
@@ -32,7 +32,7 @@ set(door_flow_layers
   "main_flow")
 set(layers_door ${door_session_layers} ${door_flow_layers})
 set(layers_door/verify
-  "caller_dialogue;dialing_display;door_numbers;local_calls;sysop_notices"
+  "dialing_display;door_numbers;local_calls;sysop_notices"
   "modem_command;callback_login"
   "dial_back"
   "verification")

@@ -224,7 +224,7 @@ void RunLocalCallManager(ConfigSession& session) {
 }
 
 void RunLocalPrefixImport(ConfigSession& session) {
-  HelpLine(session, "Enter filename of local prefix's that " + std::string(kProductName) +
+  HelpLine(session, "Enter filename of local prefix's that " + std::string(kProgramName) +
                         " should use when dialing");
   MessageBox(session, "Filename");
   platform::Screen& screen = session.screen;

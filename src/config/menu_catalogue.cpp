@@ -167,7 +167,7 @@ std::string PathWithSeparator(std::string_view text) {
 }
 
 std::string LogFileAfterEdit(std::string_view text) {
-  return NormalisedPath(text.empty() ? std::string(kProductName) + ".LOG" : std::string(text));
+  return NormalisedPath(text.empty() ? std::string(kProgramName) + ".LOG" : std::string(text));
 }
 
 // --- System ---

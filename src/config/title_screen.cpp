@@ -75,7 +75,7 @@ void Shade(ConfigSession& session, int firstRow, int lastRow) {
 }
 
 std::string ProductAndVersion() {
-  return std::string(kProductName) + " v" + std::string(kUtilityVersion);
+  return std::string(kProgramName) + " v" + std::string(kProgramVersion);
 }
 
 void WaitForKeys(ConfigSession& session, std::string_view accepted) {
@@ -116,9 +116,9 @@ void DrawTitleScreen(ConfigSession& session) {
   DrawLogo(session, (platform::kScreenColumns - kLogoWidth) / 2 + 1, 8);
   screen.SetTextAttribute(WinMakeAttr(kLightGray, kBlack));
   screen.GotoXY(23, 16);
-  session.windows.WinWriteClassColored(" " + std::string(kProductName) +
+  session.windows.WinWriteClassColored(" " + std::string(kProgramName) +
                                            "; Configuration Utility " +
-                                           std::string(kUtilityVersion) + " ",
+                                           std::string(kProgramVersion) + " ",
                                        true);
   session.windows.WinFillRow(24, 1, 1, platform::kScreenColumns, kUpperHalfBlock,
                              WinMakeAttr(kBlue, kBlack));

@@ -55,8 +55,8 @@ std::string PascalString(std::span<const std::uint8_t> bytes, std::size_t offset
 void VersionConflict(ConfigSession& session) {
   platform::Screen& screen = session.screen;
   const std::string message = std::string(1, kMiddleDot) + " Version Conflict - " +
-                              std::string(kProductName) + ".Cfg is not compatible with " +
-                              std::string(kProductName) + " v" + std::string(kUtilityVersion) +
+                              std::string(kProgramName) + ".Cfg is not compatible with " +
+                              std::string(kProgramName) + " v" + std::string(kProgramVersion) +
                               " " + kMiddleDot;
   screen.NewLine();
   session.windows.WinWriteClassColored(message, false);
@@ -168,8 +168,8 @@ void ExitScreen(ConfigSession& session) {
   screen.SetWindow({});
   screen.SetTextAttribute(console::WinMakeAttr(console::kLightGray, console::kBlack));
   screen.ClearWindow();
-  const std::string thanks = "Thank you for using " + std::string(kProductName) + " v" +
-                             std::string(kUtilityVersion) + " Sysop Configuration Utility";
+  const std::string thanks = "Thank you for using " + std::string(kProgramName) + " v" +
+                             std::string(kProgramVersion) + " Sysop Configuration Utility";
   screen.NewLine();
   session.windows.WinWriteClassColored(thanks, false);
   screen.NewLine();

@@ -11,11 +11,10 @@
 #include "config/config_session.h"
 #include "platform/environment.h"
 #include "shared/config_record.h"
+#include "shared/product.h"
 
 namespace zvk::config {
 
-inline constexpr std::string_view kProductName = "Zarvik";
-inline constexpr std::string_view kUtilityVersion = "0.50";
 // RemoteAccess 2.0x's CONFIG.RA record.
 inline constexpr std::uint64_t kBbsConfigSize = 6331;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/file_helpers.h"
+#include "shared/product.h"
 #include "shared/text_helpers.h"
 
 namespace zvk {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::size_t kParameterLength = 100;
 constexpr std::size_t kPathLength = 60;
-const char kProgramName[] = "Zarvik";
 const char kMidDot = '\xFA';
 
 std::string Cut(std::string_view text, std::size_t length) {

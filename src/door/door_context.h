@@ -24,11 +24,9 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shared/config_record.h"
+#include "shared/product.h"
 
 namespace zvk {
-
-inline constexpr char kProgramName[] = "Zarvik";
-inline constexpr char kProgramVersion[] = "0.50";
 
 // The platform and console pieces the door works through.
 struct DoorServices {
@@ -85,7 +83,6 @@ class Door {
   DoorLog log;
   PromptState prompts;
   VerificationState verification;
-  std::string programVersion = kProgramVersion;
   // The shimmer of the horizontal rules; tests seed it.
   std::mt19937 random;
   // The start-up lines written to the local screen, kept so that a program

@@ -12,8 +12,6 @@ PostingContext DoorPostingContext(Door& door) {
                                              [&console] { console.ConsoleFlushOutput(); }}};
   context.settings = PostingSettingsOf(door.config);
   context.callerName = door.caller.callerName;
-  context.programName = kProgramName;
-  context.programVersion = kProgramVersion;
   platform::Screen& screen = door.io.screen;
   context.showLocal = [&screen](std::string_view line) {
     screen.Write(line);

@@ -28,7 +28,7 @@ std::string Dotted(std::string_view text) {
 
 void Banner(Door& door) {
   StartupLine(door, "");
-  StartupLine(door, std::string(1, kBullet) + " " + kProgramName + " v" + door.programVersion +
+  StartupLine(door, std::string(1, kBullet) + " " + kProgramName + " v" + kProgramVersion +
                         " - Callback Verification System " + kBullet);
   StartupLine(door, "");
   door.io.console.Pause(kMessagePause);
@@ -216,7 +216,6 @@ void DoorStartup(Door& door, const std::vector<std::string>& arguments,
     // operations while the console reads the line.
     caller.linePort = 1;
   }
-  door.programVersion += " ";
   ChooseColours(caller);
   OpenConsole(door);
   ReportEnvironment(door);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_dialogue.h"
 #include "door/door_posting.h"
 #include "door/external_program.h"
 #include "door/page_header.h"
@@ -72,30 +73,20 @@ void RecordPosting(const Door& door, std::uint32_t nameCrc) {
   }
 }
 
-void Say(Door& door, std::string_view text) {
-  StyledPrint(door, text, 80);
-  PrintLine(door, "");
-}
-
 bool AskToPost(Door& door) {
   PageHeader(door);
-  PrintLine(door, "");
-  Say(door, " Thank you for calling " + door.config.BbsName() + "!");
-  PrintLine(door, "");
+  EmptyLines(door);
+  SayPlus(door, " Thank you for calling " + door.config.BbsName() + "!");
   Say(door, " Before we being the actual verification process, the SysOp would like you to");
   Say(door, " post an introductory message about yourself.  This doesn't necessarily have");
-  Say(door, " to be long, but some examples of things to talk about are: ");
-  PrintLine(door, "");
+  SayPlus(door, " to be long, but some examples of things to talk about are: ");
   for (const char* topic :
        {" 1) Sports", " 2) Hobbies", " 3) Computer related", " 4) Online doors/messages/files",
         " 5) What you're looking for", " 6) What you like elsewhere"}) {
     Say(door, topic);
   }
-  PrintLine(door, "");
-  StyledPrint(door, " Are you ready to proceed? ", 80);
-  SetMenuItem(door, 1, "YES", 'Y');
-  SetMenuItem(door, 2, "NO", 'N');
-  return ChoiceMenu(door, 2, false) == 1;
+  EmptyLines(door);
+  return AskYesNo(door, " Are you ready to proceed? ", EscapeMeans::kNo);
 }
 
 void RunEditor(Door& door) {
@@ -118,9 +109,8 @@ void IntroMessage(Door& door) {
   if (!AskToPost(door)) {
     ExitWithGoodbye(door);
   }
-  PrintLine(door, "");
-  PrintLine(door, "");
-  StyledPrint(door, " Swapping Out For External Message Editor.. ", 80);
+  Gap(door);
+  Ask(door, " Swapping Out For External Message Editor.. ");
   RunEditor(door);
 
   const std::string message = door.caller.dropPath + kMessageFile;

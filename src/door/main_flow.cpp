@@ -1,5 +1,6 @@
 #include "door/main_flow.h"
 
+#include "door/caller_dialogue.h"
 #include "door/door_startup.h"
 #include "door/intro_message.h"
 #include "door/page_header.h"
@@ -17,16 +18,10 @@ namespace {
 
 enum MainMenuItem { kVerification = 1, kTutorial = 2, kInformation = 3, kQuit = 4 };
 
-void EmptyLines(Door& door, int count) {
-  for (int i = 0; i < count; ++i) {
-    PrintLine(door, "");
-  }
-}
-
 int AskMainMenu(Door& door) {
   PageHeader(door);
   EmptyLines(door, 3);
-  StyledPrint(door, CenterText("Main Menu - Make A Choice"), 80);
+  Ask(door, CenterText("Main Menu - Make A Choice"));
   EmptyLines(door, 2);
   SetMenuItem(door, 1, "Call Back Verification", 'C');
   SetMenuItem(door, 2, "Online Tutorial", 'O');
@@ -42,10 +37,7 @@ int AskMainMenu(Door& door) {
 
 bool QuitConfirmed(Door& door) {
   door.io.console.ConsoleGotoXY(21, 14);
-  StyledPrint(door, "QUIT Program: Are you sure? ", 80);
-  SetMenuItem(door, 1, "YES", 'Y');
-  SetMenuItem(door, 2, "NO", 'N');
-  return ChoiceMenu(door, 2, false) == 1;
+  return AskYesNo(door, "QUIT Program: Are you sure? ", EscapeMeans::kNo);
 }
 
 // The quit of a caller who stays unverified, when the SysOp wants such

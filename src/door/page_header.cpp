@@ -27,7 +27,7 @@ void BuiltInHeader(Door& door) {
   SetForeground(door, kWhite);
   PrintText(door, std::string(name.substr(4, 2)) + " ");
   SetForeground(door, headerText);
-  PrintText(door, "v" + door.programVersion + std::string(25, ' '));
+  PrintText(door, std::string("v") + kProgramVersion + std::string(26, ' '));
   PrintLine(door, "");
   HorizontalRule(door, kHeaderRuleLength);
   PrintLine(door, "");

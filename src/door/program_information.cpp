@@ -11,21 +11,17 @@ namespace {
 
 constexpr std::uint8_t kEnter = 0x0D;
 
-std::uint8_t Upper(std::uint8_t key) {
-  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
-}
-
 void WaitForEnter(Door& door) {
   console::Console& console = door.io.console;
+  std::uint8_t key = 0;
   do {
     CheckCarrier(door);
     if (console.ConsoleKeyWaiting()) {
-      door.prompts.lastKey = Upper(console.ConsoleReadKey());
+      key = console.ConsoleReadKey();
     } else {
       console.ReleaseSlice();
     }
-  } while (door.prompts.lastKey != kEnter);
-  door.prompts.lastKey = 0;
+  } while (key != kEnter);
 }
 
 }  // namespace
@@ -38,14 +34,12 @@ void ProgramInformation(Door& door) {
   PrintLine(door, "");
   StyledPrint(door, " Released: Saturday, January 20th, '96", 70);
   door.io.console.ConsoleWriteAnsi("", 2);
-  // The version carries the blank that start-up appends to it.
   StyledPrint(door,
-              " Version " + door.programVersion + "is the 1st version of " + kProgramName +
-                  " that has been released.",
+              std::string(" Version ") + kProgramVersion + " is the 1st version of " +
+                  kProgramName + " that has been released.",
               70);
   door.io.console.ConsoleWriteAnsi("", 2);
   StyledPrint(door, " Press Enter To Continue: ", 40);
-  door.prompts.lastKey = 0;
   WaitForEnter(door);
 }
 

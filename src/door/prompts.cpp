@@ -175,7 +175,6 @@ class LightbarMenu {
         continue;
       }
       const std::uint8_t key = read->key;
-      door_.prompts.lastKey = key;
       if (read->extended) {
         if (key == (vertical_ ? 'P' : 'M')) {
           Move(selected_ % count_ + 1);
@@ -205,10 +204,7 @@ class LightbarMenu {
     return match;
   }
 
-  void Move(int next) {
-    Select(next);
-    door_.prompts.lastKey = 0;
-  }
+  void Move(int next) { Select(next); }
 
   // Redraws the selected item plain and the next one highlighted; the cursor
   // ends at the start of the next one.
@@ -295,18 +291,6 @@ void SetMenuItem(Door& door, int index, std::string_view text, char hotKey) {
 
 int ChoiceMenu(Door& door, int count, bool vertical) {
   return LightbarMenu(door, count, vertical).Run();
-}
-
-std::uint8_t PromptKey(Door& door, std::string_view prompt) {
-  StyledPrint(door, prompt, 80);
-  door.prompts.lastKey = door.io.console.WaitKey(true, true);
-  return door.prompts.lastKey;
-}
-
-bool AskYesNo(Door& door) {
-  SetMenuItem(door, 1, "YES", 'Y');
-  SetMenuItem(door, 2, "NO", 'N');
-  return ChoiceMenu(door, 2, false) == 1;
 }
 
 }  // namespace zvk

@@ -1,7 +1,6 @@
 // The input side of the door's screens: the carrier check made before every
 // key a menu reads, the menu wait that also counts the caller's minutes, the
-// lightbar menu behind every menu and yes/no question, and the two usual
-// prompt forms built on them.
+// lightbar menu behind every menu and yes/no question.
 #pragma once
 
 #include <cstdint>
@@ -31,15 +30,7 @@ void SetMenuItem(Door& door, int index, std::string_view text, char hotKey);
 // Enter or its hot key, or 0 for Esc. The arrows move the bar: the PC keys
 // locally, ESC [ A-D from the caller. An arrow's second code is a capital
 // letter, but only a key that came as an arrow moves the bar: a typed capital
-// P chooses the item with hot key P. LastKey holds the last key read.
+// P chooses the item with hot key P.
 int ChoiceMenu(Door& door, int count, bool vertical);
-
-// The press-a-key form: the prompt in class colours, then one key from
-// either side, which is returned and kept in LastKey.
-std::uint8_t PromptKey(Door& door, std::string_view prompt);
-
-// The yes/no form: YES and NO in a horizontal menu at the cursor; true only
-// for YES (NO and Esc are no).
-bool AskYesNo(Door& door);
 
 }  // namespace zvk

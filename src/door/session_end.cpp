@@ -7,13 +7,12 @@
 namespace zvk {
 
 void GoodbyeScreen(Door& door) {
-  door.prompts.lastKey = 0;
   ScreenReset(door);
   for (int i = 0; i < 8; ++i) {
     PrintLine(door, "");
   }
-  StyledPrint(door, std::string("Thank You For Using ") + kProgramName + " v" + door.programVersion,
-              80);
+  StyledPrint(
+      door, std::string("Thank You For Using ") + kProgramName + " v" + kProgramVersion + " ", 80);
   PrintLine(door, "");
   StyledPrint(door, "For RemoteAccess v2.0x/ProBoard v2.xx", 80);
   PrintLine(door, "");

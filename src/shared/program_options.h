@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/product.h"
+
 namespace zvk {
 
 struct ProgramDescription {
@@ -20,7 +22,7 @@ struct ProgramDescription {
 //   if (auto code = AnswerStandardOptions(argc, argv, kConfigUtilityProgram)) return *code;
 inline constexpr ProgramDescription kConfigUtilityProgram{
     .name = "ZVKCFG",
-    .version = "0.50",
+    .version = kProgramVersion,
     .usage =
         "The full-screen configuration utility of the ZARVIK door. Run it in the door's\n"
         "home directory: it edits ZARVIK.CFG and LOCDIAL.DAT there, creating ZARVIK.CFG\n"

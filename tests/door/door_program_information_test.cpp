@@ -27,7 +27,6 @@ TEST(ProgramInformationTest, ShowsTheReleaseAndTheVersion) {
   ASSERT_GE(shown.size(), text.size());
   EXPECT_EQ(shown.substr(shown.size() - text.size()), text);
   EXPECT_NE(shown.find(" Zarvik v0.50 "), std::string::npos);
-  EXPECT_EQ(harness.door.prompts.lastKey, 0);
 }
 
 TEST(ProgramInformationTest, WaitsForEnterOnlyFromEitherSide) {
@@ -49,7 +48,6 @@ TEST(ProgramInformationTest, WaitsForEnterOnlyFromEitherSide) {
 
     EXPECT_GE(harness.clock.Monotonic() - start, 5 * kSecond);
     EXPECT_LT(harness.clock.Monotonic() - start, 6 * kSecond);
-    EXPECT_EQ(harness.door.prompts.lastKey, 0);
   }
 }
 

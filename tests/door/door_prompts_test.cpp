@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_dialogue.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/support/door_harness.h"
@@ -117,7 +118,6 @@ TEST(ChoiceMenuTest, AHotKeyHighlightsItsItemAndPausesBeforeReturning) {
 
   EXPECT_GE(harness.clock.Monotonic() - start, kSecond + 250);
   EXPECT_EQ(harness.Caller().ColourAt(30, 12).Attribute(), 0x1B);
-  EXPECT_EQ(harness.door.prompts.lastKey, 'q');
 }
 
 TEST(ChoiceMenuTest, TheLastItemWithAMatchingHotKeyWins) {
@@ -134,6 +134,7 @@ TEST(ChoiceMenuTest, TheLastItemWithAMatchingHotKeyWins) {
 struct YesNoCase {
   std::string keys;
   bool yes;
+  EscapeMeans escape = EscapeMeans::kNo;
 };
 
 void PrintTo(const YesNoCase& c, std::ostream* out) {
@@ -142,12 +143,11 @@ void PrintTo(const YesNoCase& c, std::ostream* out) {
 
 class YesNoTest : public testing::TestWithParam<YesNoCase> {};
 
-TEST_P(YesNoTest, AnswersOnlyYesForYes) {
+TEST_P(YesNoTest, AnswersYesForYesAndForEscWhenEscMeansYes) {
   DoorHarness harness;
-  StyledPrint(harness.door, "Sure? ", 80);
   harness.CallerTypesAt(kSecond, GetParam().keys);
   bool yes = !GetParam().yes;
-  harness.Run([&] { yes = AskYesNo(harness.door); });
+  harness.Run([&] { yes = AskYesNo(harness.door, "Sure? ", GetParam().escape); });
   EXPECT_EQ(yes, GetParam().yes);
   // The menu is gone; the cursor is back where it began.
   EXPECT_EQ(harness.Caller().Row(1), "Sure?");
@@ -158,6 +158,8 @@ TEST_P(YesNoTest, AnswersOnlyYesForYes) {
 INSTANTIATE_TEST_SUITE_P(Keys, YesNoTest,
                          testing::Values(YesNoCase{"y", true}, YesNoCase{"\r", true},
                                          YesNoCase{"N", false}, YesNoCase{"\x1B\x1B", false},
+                                         YesNoCase{"\x1B\x1B", true, EscapeMeans::kYes},
+                                         YesNoCase{"n", false, EscapeMeans::kYes},
                                          YesNoCase{"\x1B[C\r", false},
                                          YesNoCase{"\x1B[D\x1B[D\r", true},
                                          // A typed M or K is no arrow; P is no key.
@@ -279,7 +281,6 @@ TEST(PromptKeyTest, TakesAKeyFromEitherSide) {
   DoorHarness harness;
   harness.CallerTypesAt(kSecond, "k");
   EXPECT_EQ(PromptKey(harness.door, " Press A Key To Continue ... "), 'k');
-  EXPECT_EQ(harness.door.prompts.lastKey, 'k');
   harness.LocalKeysAt(kSecond, "l");
   EXPECT_EQ(PromptKey(harness.door, " Again ... "), 'l');
   EXPECT_EQ(harness.Caller().Row(1), " Press A Key To Continue ...  Again ...");

@@ -118,7 +118,6 @@ TEST(DoorStartupTest, AReadyDoorHasItsCallerValuesLogLineAndReport) {
   EXPECT_EQ(caller.minutesLeft, 30);  // the command line wins over the drop file
   EXPECT_EQ(caller.lineRate, 2400);
   EXPECT_EQ(caller.linePort, 1);
-  EXPECT_EQ(board->door.programVersion, "0.50 ");
   EXPECT_EQ(board.Lines()[1], "\xF9 Zarvik v0.50 - Callback Verification System \xF9");
   EXPECT_EQ(board.LastLine(), "\xFA No Multitasker Detected \xFA");
   EXPECT_TRUE(board->console.State().ConsoleOpened);

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "door/caller_dialogue.h"
 #include "door/dialable_number.h"
 #include "door/door_posting.h"
 #include "door/support/verification_rig.h"
-#include "door/verify/caller_dialogue.h"
 #include "door/verify/sysop_notices.h"
 #include "shared/io_error.h"
 

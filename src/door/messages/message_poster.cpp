@@ -8,6 +8,7 @@
 #include "door/messages/text_helpers.h"
 #include "door/messages/text_reader.h"
 #include "shared/dates.h"
+#include "shared/product.h"
 #include "shared/text_helpers.h"
 
 namespace zvk {
@@ -121,7 +122,7 @@ void PostOneFile(const PostingContext& context, const std::string& path, std::st
     CloseTextReader(reader);
     return;
   }
-  const std::string signature = context.programName + " " + context.programVersion;
+  const std::string signature = std::string(kProgramName) + " " + kProgramVersion;
   area->StartNewMessage();
   area->WriteKludge("\x01PID: " + signature);
   const std::vector<Macro> macros = MacrosOf(context);

@@ -29,8 +29,6 @@ struct PostingContext {
   MessageBaseServices bases;
   PostingSettings settings{};
   std::string callerName{};
-  std::string programName = "Zarvik";
-  std::string programVersion = "0.50";
   // Shows one line on the local screen (never to the caller).
   std::function<void(std::string_view line)> showLocal = [](std::string_view) {};
 };

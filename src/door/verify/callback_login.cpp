@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "door/caller_dialogue.h"
 #include "door/door_posting.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/session_end.h"
-#include "door/verify/caller_dialogue.h"
 #include "door/verify/door_numbers.h"
 #include "door/verify/sysop_notices.h"
 #include "shared/crc32.h"
@@ -46,7 +46,7 @@ std::string ReadPassword(Door& door, int attempt) {
   std::string typed = door.io.console.ConsoleReadLine(kPasswordFieldWidth, false);
   SetBackground(door, 0);
   switches.ConsoleEchoChar = 0;
-  PrintLine(door, "");
+  EmptyLines(door);
   return typed;
 }
 
@@ -72,7 +72,7 @@ void LogAfterUpgrade(Door& door, std::string_view event) {
 // The upgrade could not be written: the caller hears so, the SysOp reads why
 // in the log, and the program ends with the file error.
 [[noreturn]] void UpgradeNotWritten(Door& door, const IoError& error) {
-  PrintLine(door, "");
+  EmptyLines(door);
   Say(door, "  Sorry, your new security access could not be saved. Please contact");
   Say(door, "  the SysOp about this and try again later.");
   door.io.console.ConsoleFlushOutput();
@@ -82,10 +82,10 @@ void LogAfterUpgrade(Door& door, std::string_view event) {
 }
 
 [[noreturn]] void LoginSucceeded(Door& door, std::string_view typed) {
-  PrintLine(door, "");
+  EmptyLines(door);
   Say(door, "  Welcome back. Your security access is now being upgraded.");
   if (door.config.PasswordToComment()) {
-    door.exitInfo->Record().ExitUser().SetUserComment(PasswordComment(door, typed));
+    door.exitInfo->Record().ExitUser().SetUserComment(PasswordComment(typed));
   }
   const GridColumn column =
       door.verification.localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
@@ -104,11 +104,10 @@ void LogAfterUpgrade(Door& door, std::string_view event) {
 }
 
 [[noreturn]] void LoginFailed(Door& door, const std::vector<std::size_t>& tryLengths) {
-  PrintLine(door, "");
+  EmptyLines(door);
   Say(door, "  Sorry, you have failed all your password attempts. We will now");
   Say(door, "  terminate the connection. Please call back and try again.");
-  PrintLine(door, "");
-  PrintLine(door, "");
+  Gap(door);
   door.log.LogLine(" - User failed password check.");
   ApplyAccountAction(*door.exitInfo, door.config.ActionFailedPassword());
   if (door.config.WarnFailedPassword()) {
@@ -138,9 +137,9 @@ std::string PasswordKey(std::string_view typed) {
   return key;
 }
 
-std::string PasswordComment(const Door& door, std::string_view typed) {
-  std::string comment = std::string("[ ") + kProgramName + " " + door.programVersion +
-                        "] User Password: \"" + std::string(typed) + "\"";
+std::string PasswordComment(std::string_view typed) {
+  std::string comment = std::string("[ ") + kProgramName + " " + kProgramVersion +
+                        " ] User Password: \"" + std::string(typed) + "\"";
   comment.resize(std::min(comment.size(), kCommentCapacity));
   return comment;
 }

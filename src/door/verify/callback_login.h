@@ -41,7 +41,7 @@ void SendWelcomeMessage(Door& door);
 // call-back when PasswordToComment is on: the program, its version and the
 // password as typed, in clear. The SysOp turns the toggle on for exactly
 // this; it is off unless chosen in ZVKCFG.
-std::string PasswordComment(const Door& door, std::string_view typed);
+std::string PasswordComment(std::string_view typed);
 
 // The text of a try as it is compared: a-z upper-cased, cut to 16 characters.
 std::string PasswordKey(std::string_view typed);

@@ -90,7 +90,7 @@ void DialingDisplay::Draw() {
   windows.WinDrawBox(1, 1, 4, 80, FrameOn(header), WinMakeAttr(text, header), true);
   WriteCentred(windows, 2, WinMakeAttr(text, header), config.BbsName() + " Call Back Verification");
   WriteCentred(windows, 3, WinMakeAttr(text, header),
-               std::string(kProgramName) + " v" + door_.programVersion);
+               std::string(kProgramName) + " v" + kProgramVersion + " ");
 
   const int help = Colour(config.CallbackColors(kHelpColour));
   ShadowedBox(windows, 7, 58, 4, 20, help, text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "door/caller_dialogue.h"
 #include "door/dialable_number.h"
 #include "door/display_file.h"
 #include "door/number_checks.h"
@@ -12,7 +13,6 @@
 #include "door/screens.h"
 #include "door/session_end.h"
 #include "door/verify/callback_login.h"
-#include "door/verify/caller_dialogue.h"
 #include "door/verify/dial_back.h"
 #include "door/verify/door_numbers.h"
 #include "door/verify/local_calls.h"
@@ -298,16 +298,14 @@ void SecondExplanation(Door& door) {
 // question after it. Only NO declines: Esc counts as yes.
 bool Consents(Door& door, const std::string& screenBase, void (*builtIn)(Door&)) {
   PageHeader(door);
-  PrintLine(door, "");
+  EmptyLines(door);
   const std::string name = DisplayFileName(door, screenBase);
   if (DisplayFileExists(door, name)) {
     DisplayFile(door, name, kExplanationPageLength);
   } else {
     builtIn(door);
   }
-  SetMenuItem(door, 1, "YES", 'Y');
-  SetMenuItem(door, 2, "NO", 'N');
-  return ChoiceMenu(door, 2, false) != 2;
+  return AnswerYesNo(door, EscapeMeans::kYes);
 }
 
 // The caller presses ENTER once the modems have reconnected; the local

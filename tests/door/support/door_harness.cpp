@@ -129,7 +129,6 @@ void DoorHarness::StartUp(const DoorHarnessOptions& options) {
     caller.colourSlots[static_cast<std::size_t>(slot)] =
         options.ansiCaller ? door.config.ColourSlot(slot) : grey;
   }
-  door.programVersion = std::string(kProgramVersion) + " ";
   door.exitInfo.emplace(files, std::string(kDropPath) + "EXITINFO.BBS");
   door.log.OpenLog(std::string(kLogName));
   console.ConsoleOpen(caller.linePort, caller.lineRate, caller.minutesLeft);
