@@ -46,6 +46,7 @@ void FillCaller(zvk::Door& door) {
   caller.callerLocation = "Springfield, Il";
   caller.callerSecurity = 10;
   caller.minutesLeft = 60;
+  door.minutesLeft = caller.minutesLeft;
   caller.displayExtension = "ANS";
   for (int slot = 1; slot <= 17; ++slot) {
     caller.colourSlots[static_cast<std::size_t>(slot)] = door.config.ColourSlot(slot);

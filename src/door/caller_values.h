@@ -19,7 +19,7 @@ struct CallerValues {
   std::string callerLocation;
   int callerGraphics = 0;  // 0 ASCII, 1 ANSI
   int callerSecurity = 0;
-  int minutesLeft = 0;  // at most 9999
+  int minutesLeft = 0;  // what the BBS gave the caller (at most 9999)
   int lineRate = 0;     // bit/s; 0 = no caller on a line
   int linePort = 0;     // 1 = first port; 0 = local
   int nodeNumber = 1;

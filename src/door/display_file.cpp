@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/console.h"
+#include "console/line_operations.h"
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "platform/file.h"
+#include "platform/screen.h"
 #include "shared/callback_hours.h"
 #include "shared/dates.h"
 #include "shared/file_helpers.h"
@@ -211,7 +214,7 @@ std::optional<std::string> SystemValue(Door& door, const ExitInfo& record, char 
     case 'M':
       return Number16(user.UserElapsed());
     case 'O':
-      return Number16(door.caller.minutesLeft);
+      return Number16(door.minutesLeft);
     case 'Q':
       return Number16(record.ExitTimeLimit() + user.UserElapsed());
     case 'R':

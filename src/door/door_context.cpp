@@ -1,5 +1,9 @@
 #include "door/door_context.h"
 
+#include "console/console.h"
+#include "console/windows.h"
+#include "platform/screen.h"
+
 namespace zvk {
 
 void DoorExit(Door& door) {

@@ -1,7 +1,11 @@
-// The door-wide state of one run: the configuration, the caller values, the
-// caller's record, the log, the screen state of the prompts, and the platform
-// and console services everything is done through. One object, passed to the
-// modules that use it; nothing of it lives in globals.
+// The door-wide state of one run, in two parts: what start-up sets and
+// nothing changes after (the services, the configuration, the caller values),
+// and what changes while the door runs (the minutes left, EXITINFO.BBS, the
+// log, the prompts' screen state, the verification's numbers). One object,
+// passed to the modules that use it; nothing of it lives in globals.
+//
+// The platform and console services are only named here: a module that uses
+// one includes its header.
 #pragma once
 
 #include <array>
@@ -12,19 +16,23 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/line_operations.h"
-#include "console/windows.h"
 #include "door/caller_values.h"
 #include "door/exit_info.h"
 #include "door/log_file.h"
-#include "platform/clock.h"
-#include "platform/environment.h"
-#include "platform/file_system.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "shared/config_record.h"
 #include "shared/product.h"
+
+namespace zvk::platform {
+class Environment;
+class KeySource;
+class Screen;
+}  // namespace zvk::platform
+
+namespace zvk::console {
+class Console;
+class LineOperations;
+class TextWindows;
+}  // namespace zvk::console
 
 namespace zvk {
 
@@ -54,14 +62,18 @@ struct MenuItem {
   int position = 0;  // row of a vertical menu, column of a horizontal one
 };
 
-// The state of the door's prompts and menus.
+// The screen state of the door's prompts and menus.
 struct PromptState {
   std::array<MenuItem, 16> items;  // used 1-15
-  std::uint8_t lastKey = 0;        // LastKey
   int styleState = 0;              // StyleState: class last coloured, 0 = none
   std::string minuteStamp;         // MinuteStamp: HH:MM of the last minute counted
-  int minutesUsed = 0;
-  int hoursUsed = 0;
+};
+
+// What start-up reported on the local screen, kept so that a program stopped
+// at start-up can repeat it on the SysOp's terminal.
+struct StartupReport {
+  std::vector<std::string> lines;
+  bool complete = false;
 };
 
 // The verification's working values, which display files can show.
@@ -76,19 +88,19 @@ class Door {
   explicit Door(DoorServices services)
       : io(std::move(services)), log(io.files, io.clock), random(std::random_device{}()) {}
 
+  // Set at start-up, constant after.
   DoorServices io;
   ConfigRecord config;
   CallerValues caller;
+
+  // Changes during the run.
+  int minutesLeft = 0;  // from caller.minutesLeft; each clock minute at a key wait costs one
   std::optional<ExitInfoFile> exitInfo;
   DoorLog log;
   PromptState prompts;
   VerificationState verification;
-  // The shimmer of the horizontal rules; tests seed it.
-  std::mt19937 random;
-  // The start-up lines written to the local screen, kept so that a program
-  // stopped at start-up can repeat them on the SysOp's terminal.
-  std::vector<std::string> startupLines;
-  bool startupComplete = false;
+  std::mt19937 random;  // the shimmer of the horizontal rules; tests seed it
+  StartupReport startup;
 };
 
 // The orderly end: cursor and blink restored, EXITINFO.BBS and the log closed,

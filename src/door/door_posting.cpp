@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "console/console.h"
+#include "platform/screen.h"
+
 namespace zvk {
 
 PostingContext DoorPostingContext(Door& door) {

@@ -1,9 +1,13 @@
 #include "door/door_startup.h"
 
+#include "console/console.h"
+#include "console/windows.h"
 #include "door/command_line.h"
 #include "door/dialable_number.h"
 #include "door/drop_file.h"
+#include "platform/environment.h"
 #include "platform/program_end.h"
+#include "platform/screen.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
 #include "shared/text_helpers.h"
@@ -140,7 +144,8 @@ void OpenConsole(Door& door) {
   }
   console::Console& console = door.io.console;
   console.SetInactivityLimit(door.caller.inactivityMinutes);
-  console.ConsoleOpen(door.caller.linePort, door.caller.lineRate, door.caller.minutesLeft);
+  door.minutesLeft = door.caller.minutesLeft;
+  console.ConsoleOpen(door.caller.linePort, door.caller.lineRate, door.minutesLeft);
   const std::uint8_t error = console.State().ConsoleError;
   if (error == 1 || error == 2) {
     Stop(door, Dotted("Fossil Driver Not Loaded / Unable To Open Fossil Driver"));
@@ -174,7 +179,7 @@ void ReportEnvironment(Door& door) {
 void StartupLine(Door& door, std::string_view text) {
   door.io.windows.WinWriteClassColored(text, false);
   door.io.screen.NewLine();
-  door.startupLines.emplace_back(text);
+  door.startup.lines.emplace_back(text);
 }
 
 void DoorStartup(Door& door, const std::vector<std::string>& arguments,

@@ -14,6 +14,7 @@
 #include "door/record_show.h"
 #include "door/user_record.h"
 #include "platform/cp437.h"
+#include "platform/environment.h"
 #include "platform/line_options.h"
 #include "platform/line_probe.h"
 #include "shared/config_record.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "door/caller_dialogue.h"
 #include "door/door_posting.h"
 #include "door/external_program.h"
@@ -11,6 +12,7 @@
 #include "door/prompts.h"
 #include "door/screens.h"
 #include "door/session_end.h"
+#include "platform/environment.h"
 #include "platform/file.h"
 #include "shared/crc32.h"
 #include "shared/file_helpers.h"
@@ -93,7 +95,7 @@ void RunEditor(Door& door) {
   const std::vector<int> inherit =
       door.io.childDescriptors ? door.io.childDescriptors() : std::vector<int>{};
   const ExternalCodes codes{door.caller.nodeNumber, door.caller.lineRate, door.caller.linePort,
-                            door.caller.minutesLeft, inherit.empty() ? -1 : inherit.front()};
+                            door.minutesLeft, inherit.empty() ? -1 : inherit.front()};
   door.io.console.ConsoleFlushOutput();
   RunExternal(door.config.EditorCommand(), codes, door.io.environment, door.io.files, inherit,
               {door.io.beforeChild, door.io.afterChild});

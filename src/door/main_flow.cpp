@@ -1,5 +1,6 @@
 #include "door/main_flow.h"
 
+#include "console/console.h"
 #include "door/caller_dialogue.h"
 #include "door/door_startup.h"
 #include "door/intro_message.h"
@@ -88,7 +89,7 @@ void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string
   door.io.console.ConsoleStartup();
   door.io.console.DetectMultitasker();
   DoorStartup(door, arguments, programPath);
-  door.startupComplete = true;
+  door.startup.complete = true;
   if (door.config.NewUserMessages()) {
     IntroMessage(door);
   }

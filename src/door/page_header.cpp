@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
+#include "console/line_operations.h"
 #include "door/display_file.h"
 #include "door/screens.h"
 

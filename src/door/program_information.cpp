@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/console.h"
 #include "door/page_header.h"
 #include "door/prompts.h"
 #include "door/screens.h"

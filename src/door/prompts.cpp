@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "console/console.h"
+#include "console/line_operations.h"
+#include "console/windows.h"
 #include "door/screens.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
 #include "shared/dates.h"
 
 namespace zvk {
@@ -33,11 +38,7 @@ bool CountMinute(Door& door) {
     return false;
   }
   door.prompts.minuteStamp = now;
-  door.caller.minutesLeft -= 1;
-  if (++door.prompts.minutesUsed > 59) {
-    door.prompts.minutesUsed = 0;
-    door.prompts.hoursUsed += 1;
-  }
+  door.minutesLeft -= 1;
   RefreshStatusMinutes(door);
   SetBackground(door, 0);
   return true;
@@ -266,7 +267,7 @@ void WaitForInput(Door& door) {
     }
     backOff = std::min(backOff * 2, kLongestBackOff);
     counted = CountMinute(door) || counted;
-    if (door.caller.minutesLeft <= 0) {
+    if (door.minutesLeft <= 0) {
       OutOfTime(door);
     }
     door.io.console.CheckTimeLimits();

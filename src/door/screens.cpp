@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <random>
 
+#include "console/console.h"
+#include "platform/screen.h"
+
 namespace zvk {
 namespace {
 
@@ -57,7 +60,7 @@ void DrawStatusLine(Door& door) {
   WriteLocalAt(screen, 61, bright, local ? "Local" : std::to_string(door.caller.lineRate));
   WriteLocalAt(screen, 71, kWhite, "TL");
   WriteLocalAt(screen, 73, bright, "=");
-  WriteLocalAt(screen, 74, kWhite, MinutesField(door.caller.minutesLeft));
+  WriteLocalAt(screen, 74, kWhite, MinutesField(door.minutesLeft));
 }
 
 std::string WithoutClearScreen(std::string_view text) {
@@ -163,7 +166,7 @@ void RefreshStatusMinutes(Door& door) {
   const std::uint8_t attribute = screen.TextAttribute();
   screen.SetWindow({});
   screen.SetTextAttribute(WithBackground(attribute, StatusBackground(door)));
-  WriteLocalAt(screen, 74, kWhite, MinutesField(door.caller.minutesLeft));
+  WriteLocalAt(screen, 74, kWhite, MinutesField(door.minutesLeft));
   screen.SetWindow(window);
   screen.SetCursorPosition(column, row);
   screen.SetTextAttribute(attribute);

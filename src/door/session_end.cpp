@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "console/console.h"
+#include "console/line_operations.h"
 #include "door/screens.h"
+#include "platform/screen.h"
 
 namespace zvk {
 

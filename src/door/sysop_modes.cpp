@@ -5,6 +5,7 @@
 #include "door/door_context.h"
 #include "door/installation_check.h"
 #include "door/record_show.h"
+#include "platform/environment.h"
 #include "shared/program_options.h"
 
 namespace zvk {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "door/caller_dialogue.h"
 #include "door/display_file.h"
 #include "door/page_header.h"

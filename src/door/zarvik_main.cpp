@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
   if (StandardErrorIsTheCallersLine(callerOnStdio, terminal)) {
     return exitCode;
   }
-  if (!door.startupComplete) {
-    PrintStartupLines(door.startupLines);
+  if (!door.startup.complete) {
+    PrintStartupLines(door.startup.lines);
   }
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());

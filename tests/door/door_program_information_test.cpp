@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "door/program_information.h"
 #include "door/support/door_harness.h"
 

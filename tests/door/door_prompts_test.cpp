@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "door/caller_dialogue.h"
 #include "door/prompts.h"
 #include "door/screens.h"
@@ -185,27 +186,17 @@ TEST(WaitForInputTest, CountsAMinuteAtOnceAndThenEachNewMinute) {
 
   WaitForInput(harness.door);
 
-  EXPECT_EQ(harness.door.caller.minutesLeft, 59);
-  EXPECT_EQ(harness.door.prompts.minutesUsed, 1);
+  EXPECT_EQ(harness.door.minutesLeft, 59);
   EXPECT_EQ(harness.door.prompts.minuteStamp, "09:05");
   EXPECT_EQ(harness.LocalRow(25).substr(70), "TL=00059");
 
   WaitForInput(harness.door);  // the key is still waiting, same minute
-  EXPECT_EQ(harness.door.caller.minutesLeft, 59);
+  EXPECT_EQ(harness.door.minutesLeft, 59);
 
   harness.clock.SetNow({1996, 3, 14, 9, 6, 0, 0, 4});
   WaitForInput(harness.door);
-  EXPECT_EQ(harness.door.caller.minutesLeft, 58);
+  EXPECT_EQ(harness.door.minutesLeft, 58);
   EXPECT_EQ(harness.door.prompts.minuteStamp, "09:06");
-}
-
-TEST(WaitForInputTest, CountsHoursAfterSixtyMinutes) {
-  DoorHarness harness;
-  harness.door.prompts.minutesUsed = 59;
-  harness.CallerTypesAt(100, "a");
-  WaitForInput(harness.door);
-  EXPECT_EQ(harness.door.prompts.minutesUsed, 0);
-  EXPECT_EQ(harness.door.prompts.hoursUsed, 1);
 }
 
 TEST(WaitForInputTest, KeepsTheCursorWhereItWas) {
@@ -225,7 +216,7 @@ TEST(WaitForInputTest, EndsTheDoorWhenTheLastMinuteIsUsedUp) {
 
   EXPECT_EQ(harness.Run([&] { WaitForInput(harness.door); }), 0);
 
-  EXPECT_EQ(harness.door.caller.minutesLeft, 0);
+  EXPECT_EQ(harness.door.minutesLeft, 0);
   EXPECT_EQ(harness.LocalRow(1), "");
   EXPECT_EQ(DoorHarness::WithoutAnsi(harness.ToCaller().substr(before)), "");
 }

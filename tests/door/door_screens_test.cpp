@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "console/console.h"
 #include "door/page_header.h"
 #include "door/screens.h"
 #include "door/support/door_harness.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "door/door_startup.h"
 #include "door/support/door_harness.h"
 
@@ -28,7 +29,7 @@ class Board {
   std::optional<int> StartUp(const std::vector<std::string>& arguments = {"/D:C:\\RA"}) {
     return harness_->Run([&] { DoorStartup(harness_->door, arguments, "/usr/local/bin/ZARVIK"); });
   }
-  const std::vector<std::string>& Lines() const { return harness_->door.startupLines; }
+  const std::vector<std::string>& Lines() const { return harness_->door.startup.lines; }
   std::string LastLine() const { return Lines().empty() ? "" : Lines().back(); }
   void EditConfig(const std::function<void(ConfigRecord&)>& edit) {
     ConfigRecord config;

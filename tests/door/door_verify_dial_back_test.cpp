@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "door/support/verification_rig.h"
 #include "door/verify/dial_back.h"
 #include "door/verify/dialing_display.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/console.h"
 #include "door/caller_dialogue.h"
 #include "door/door_posting.h"
 #include "door/prompts.h"
@@ -10,6 +11,7 @@
 #include "door/session_end.h"
 #include "door/verify/door_numbers.h"
 #include "door/verify/sysop_notices.h"
+#include "platform/screen.h"
 #include "shared/crc32.h"
 #include "shared/dates.h"
 #include "shared/file_helpers.h"

@@ -1,7 +1,12 @@
 #include "door/verify/dial_back.h"
 
+#include "console/console.h"
+#include "console/line_operations.h"
+#include "console/windows.h"
 #include "door/verify/dialing_display.h"
 #include "door/verify/modem_command.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
 
 namespace zvk {
 namespace {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "console/console.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
 namespace zvk {
 namespace {
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "console/console.h"
+#include "console/line_operations.h"
 #include "door/caller_dialogue.h"
 #include "door/dialable_number.h"
 #include "door/display_file.h"

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "console/console.h"
 #include "door/support/door_board_builder.h"
 #include "door/user_record.h"
 #include "shared/config_record.h"
@@ -131,7 +132,8 @@ void DoorHarness::StartUp(const DoorHarnessOptions& options) {
   }
   door.exitInfo.emplace(files, std::string(kDropPath) + "EXITINFO.BBS");
   door.log.OpenLog(std::string(kLogName));
-  console.ConsoleOpen(caller.linePort, caller.lineRate, caller.minutesLeft);
+  door.minutesLeft = caller.minutesLeft;
+  console.ConsoleOpen(caller.linePort, caller.lineRate, door.minutesLeft);
 }
 
 void DoorHarness::WriteFile(std::string_view dosName, std::string_view content) const {

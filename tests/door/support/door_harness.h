@@ -18,12 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "console/line_operations.h"
 #include "console/support/console_rig.h"
 #include "console/windows.h"
 #include "door/door_context.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/screen.h"
 #include "platform/support/scratch_dir.h"
 
 namespace zvk::test {
