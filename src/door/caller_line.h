@@ -17,7 +17,6 @@ class CallerLine final : public platform::Line {
   void Attach(std::unique_ptr<platform::Line> line) {
     target_ = line ? std::move(line) : platform::MakeNoLine();
   }
-  platform::Line& Target() { return *target_; }
 
   bool Open() override { return target_->Open(); }
   void Close() override { target_->Close(); }

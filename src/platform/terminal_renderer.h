@@ -33,7 +33,6 @@ class TerminalRenderer {
   void Enter();
   // Back to the normal screen with default colours, palette and cursor.
   void Leave();
-  bool Entered() const { return entered_; }
 
   // Sends what changed since the last refresh (nothing when nothing did).
   // Called before every wait for input.
