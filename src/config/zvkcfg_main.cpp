@@ -58,9 +58,7 @@ class TerminalKeys final : public platform::KeySource {
 
  private:
   static void EndOnSignal() {
-    if (const int stop = platform::StopSignal(); stop != 0) {
-      throw ProgramEnd{128 + stop};
-    }
+    platform::EndIfStopSignalled();
     if (platform::HangUpSignalled()) {
       throw ProgramEnd{128 + SIGHUP};
     }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/program_end.h"
 
 namespace zvk::console {
 namespace {
@@ -66,9 +65,7 @@ void Console::WaitOn(bool keyboard, bool line, platform::Millis timeout) {
 // hangs up the caller's line, whose loss the key waits then see; in local
 // mode it is the SysOp's terminal that went away.
 void Console::CheckEndSignals() {
-  if (const int stop = platform::StopSignal(); stop != 0) {
-    throw ProgramEnd{128 + stop};
-  }
+  platform::EndIfStopSignalled();
   if (!Remote() && state_.ConsoleOnline && platform::HangUpSignalled()) {
     DefaultOnCarrierLost();
   }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/program_end.h"
+
 namespace zvk::platform {
 namespace {
 
@@ -54,6 +56,12 @@ bool HangUpSignalled() {
 
 int StopSignal() {
   return stop;
+}
+
+void EndIfStopSignalled() {
+  if (const int stop = StopSignal(); stop != 0) {
+    throw ProgramEnd{128 + stop};
+  }
 }
 
 bool EndSignalSource::InputReady() {

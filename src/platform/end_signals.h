@@ -17,6 +17,9 @@ bool HangUpSignalled();
 
 // SIGTERM or SIGINT once one has arrived, else 0.
 int StopSignal();
+// Once SIGTERM or SIGINT has arrived, ends the program (ProgramEnd) with the
+// usual code for the signal, 128 + its number.
+void EndIfStopSignalled();
 
 // Ready once SIGTERM or SIGINT has arrived, and once after a SIGHUP; its
 // descriptor wakes a poll at once. Without the handlers installed it never
