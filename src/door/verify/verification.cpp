@@ -171,8 +171,7 @@ void SayAuthorised(Door& door) {
 // number logged and the caller welcomed, and the door left.
 [[noreturn]] void UpgradeWithoutCallback(Door& door, GridColumn column, std::string_view logText) {
   CommitUpgrade(door, column, logText);
-  Ask(door, " Press a key to return to the BBS ...");
-  WaitAnyKey(door);
+  PromptKey(door, " Press a key to return to the BBS ...");
   EndReturningToBbs(door);
 }
 
@@ -359,8 +358,7 @@ void CallbackVerification(Door& door) {
 
   SayPlus(door, " We will be calling you back at:");
   SayPlus(door, " " + state.chosenNumber + ".");
-  Ask(door, " Press A Key To Continue ... ");
-  WaitAnyKey(door);
+  PromptKey(door, " Press A Key To Continue ... ");
   if (!Consents(door, door.config.Callback1Screen(), FirstExplanation) ||
       !Consents(door, door.config.Callback2Screen(), SecondExplanation)) {
     return;
