@@ -1,6 +1,5 @@
 // ZARVIK: the door program. Builds the platform (clock, files, the caller's
 // line, the SysOp's screen and keyboard) and runs the door on it.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -27,6 +26,7 @@
 #include "platform/line_options.h"
 #include "platform/local_terminal.h"
 #include "platform/program_end.h"
+#include "platform/same_file.h"
 #include "platform/screen.h"
 #include "shared/io_error.h"
 #include "shared/text_helpers.h"
@@ -47,17 +47,11 @@ bool LocalModeRequested(const std::vector<std::string>& arguments) {
          (arguments[0][1] == 'L' || arguments[0][1] == 'l');
 }
 
-bool SameFile(int first, int second) {
-  struct stat a {};
-  struct stat b {};
-  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
-}
-
 // Standard error may be the caller's line itself (a BBS node's tty given as
 // all three): what the door reports there is for the SysOp only.
 bool StandardErrorIsTheCallersLine(bool callerOnStdio, const platform::LocalTerminal& terminal) {
-  return callerOnStdio && !terminal.Claimed() && (SameFile(2, 0) || SameFile(2, 1));
+  return callerOnStdio && !terminal.Claimed() &&
+         (platform::SameFile(2, 0) || platform::SameFile(2, 1));
 }
 
 void PrintStartupLines(const std::vector<std::string>& lines) {

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/line_descriptor.h"
 #include "platform/modem_words.h"
+#include "platform/same_file.h"
 
 namespace zvk::platform {
 namespace {
@@ -110,13 +110,6 @@ bool HasModemLines(int fd) {
   return isatty(fd) && ioctl(fd, TIOCMGET, &lines) == 0;
 }
 
-bool SameDevice(int first, int second) {
-  struct stat a {};
-  struct stat b {};
-  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
-}
-
 bool Valid(int fd) {
   return fd >= 0 && fcntl(fd, F_GETFD) >= 0;
 }
@@ -153,7 +146,7 @@ class TerminalLine final : public DescriptorLine {
     followsWords_ = namedModem_ && !modemLines_;
     words_ = {};
     inputMode_.Enter(input, modemLines_);
-    if (output != input && !SameDevice(input, output)) {
+    if (output != input && !SameFile(input, output)) {
       outputMode_.Enter(output, HasModemLines(output));
     }
     signals_.Install();

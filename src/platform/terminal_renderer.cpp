@@ -1,7 +1,6 @@
 #include "platform/terminal_renderer.h"
 
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -51,26 +50,7 @@ int Component8(std::uint8_t component) {
   return component * 255 / 63;
 }
 
-bool SameDevice(int a, int b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) {
-    return false;
-  }
-  if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev) {
-    return true;
-  }
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 }  // namespace
-
-bool IsSeparateTerminal(int fd, int lineFd) {
-  if (fd < 0 || !isatty(fd)) {
-    return false;
-  }
-  return lineFd < 0 || !SameDevice(fd, lineFd);
-}
 
 TerminalRenderer::TerminalRenderer(const Screen& screen, int fd) : screen_(screen), fd_(fd) {}
 

@@ -15,10 +15,6 @@
 
 namespace zvk::platform {
 
-// True when fd is a terminal and not the same device as lineFd (the caller's
-// line, -1 for none): only then may the local screen be drawn on it.
-bool IsSeparateTerminal(int fd, int lineFd);
-
 class TerminalRenderer {
  public:
   // Draws screen on fd (the renderer writes only; the keyboard reads).

@@ -4,7 +4,6 @@
 #include <vterm.h>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <array>
@@ -298,28 +297,6 @@ TEST_F(RendererTest, DestructionLeavesTheAlternateScreen) {
   Show();
   renderer_.reset();
   EXPECT_NE(Written().find("\x1b[?1049l"), std::string::npos);
-}
-
-TEST(SeparateTerminalTest, DrawsOnlyOnATerminalThatIsNotTheCallersLine) {
-  int master1, slave1, master2, slave2;
-  ASSERT_EQ(openpty(&master1, &slave1, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(openpty(&master2, &slave2, nullptr, nullptr, nullptr), 0);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const int sameTerminal = open(ttyname(slave1), O_RDWR | O_NOCTTY);
-  ASSERT_GE(sameTerminal, 0);
-
-  EXPECT_TRUE(IsSeparateTerminal(slave1, -1));
-  EXPECT_TRUE(IsSeparateTerminal(slave1, slave2));
-  EXPECT_TRUE(IsSeparateTerminal(slave1, pipeEnds[0]));
-  EXPECT_FALSE(IsSeparateTerminal(slave1, slave1));
-  EXPECT_FALSE(IsSeparateTerminal(slave1, sameTerminal));
-  EXPECT_FALSE(IsSeparateTerminal(pipeEnds[1], -1));
-  EXPECT_FALSE(IsSeparateTerminal(-1, -1));
-
-  for (int fd : {master1, slave1, master2, slave2, pipeEnds[0], pipeEnds[1], sameTerminal}) {
-    close(fd);
-  }
 }
 
 }  // namespace
