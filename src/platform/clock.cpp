@@ -120,7 +120,8 @@ class SystemClock final : public Clock {
       std::vector<std::size_t> owners;
       for (std::size_t i = 0; i < sources.size(); ++i) {
         if (pollable[i]) {
-          watched.push_back({sources[i]->PollDescriptor(), POLLIN, 0});
+          const short events = sources[i]->PollsForOutput() ? POLLOUT : POLLIN;
+          watched.push_back({sources[i]->PollDescriptor(), events, 0});
           owners.push_back(i);
         }
       }

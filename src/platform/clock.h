@@ -31,6 +31,9 @@ class InputSource {
   virtual bool InputReady() = 0;
   // The descriptor a real wait polls for readability; -1 when there is none.
   virtual int PollDescriptor() const { return -1; }
+  // True when the descriptor is polled for room to write instead: the source
+  // stands for output waiting to drain.
+  virtual bool PollsForOutput() const { return false; }
 };
 
 class Clock {

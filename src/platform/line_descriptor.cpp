@@ -37,12 +37,12 @@ class DescriptorLine::ByteOrHangUp final : public InputSource {
 class DescriptorLine::RoomForOutput final : public InputSource {
  public:
   explicit RoomForOutput(int fd) : fd_(fd) {}
-  // Looked at without a descriptor to poll, so the clock checks it at short
-  // intervals: poll watches only for input.
   bool InputReady() override {
     pollfd watched{fd_, POLLOUT, 0};
     return poll(&watched, 1, 0) > 0;
   }
+  int PollDescriptor() const override { return fd_; }
+  bool PollsForOutput() const override { return true; }
 
  private:
   int fd_;
