@@ -4,8 +4,27 @@
 
 #include "console/console.h"
 #include "platform/screen.h"
+#include "shared/io_error.h"
 
 namespace zvk {
+
+namespace {
+
+// The screen's line "· Unable to ..." as the log's event " - Unable to ...". A
+// log that cannot be written takes nothing further from the run: the screen
+// has the line already.
+void LogPostingProblem(DoorLog& log, std::string_view line) {
+  if (!log.IsOpen()) {
+    return;
+  }
+  const std::size_t text = line.find_first_not_of("\xFA ");
+  try {
+    log.LogLine(" - " + std::string(line.substr(text == std::string_view::npos ? 0 : text)));
+  } catch (const IoError&) {
+  }
+}
+
+}  // namespace
 
 PostingContext DoorPostingContext(Door& door) {
   const std::string& home = door.caller.homePath;
@@ -15,10 +34,14 @@ PostingContext DoorPostingContext(Door& door) {
                                              [&console] { console.ConsoleFlushOutput(); }}};
   context.settings = PostingSettingsOf(door.config);
   context.callerName = door.caller.callerName;
+  // A message that could not be posted is lost: the SysOp sees so at once on
+  // the local screen, and reads it in the log after the screen is gone.
   platform::Screen& screen = door.io.screen;
-  context.showLocal = [&screen](std::string_view line) {
+  DoorLog& log = door.log;
+  context.showLocal = [&screen, &log](std::string_view line) {
     screen.Write(line);
     screen.NewLine();
+    LogPostingProblem(log, line);
   };
   return context;
 }

@@ -24,20 +24,28 @@ ExitInfoFile::ExitInfoFile(const platform::FileSystem& fileSystem, std::string n
                   "shorter than one caller record (" + std::to_string(got) + " of " +
                       std::to_string(ExitInfo::kSize) + " bytes)");
   }
+  onDisk_ = record_;
 }
 
 void ExitInfoFile::WriteExitInfo() {
+  const platform::DosError result = WriteImage(record_);
+  if (result != platform::dos::kOk) {
+    static_cast<void>(WriteImage(onDisk_));
+    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
+  }
+  onDisk_ = record_;
+}
+
+platform::DosError ExitInfoFile::WriteImage(const ExitInfo& image) {
   platform::DosError result = file_.Seek(0);
   if (result == platform::dos::kOk) {
-    result = file_.Write(record_.Data().data(), ExitInfo::kSize);
+    result = file_.Write(image.Data().data(), ExitInfo::kSize);
   }
   if (result == platform::dos::kOk) {
     // The BBS reads the file after the door: the record is on the disk first.
     result = file_.Commit();
   }
-  if (result != platform::dos::kOk) {
-    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
-  }
+  return result;
 }
 
 void ApplyAccountAction(ExitInfoFile& exitInfo, AccountAction action) {

@@ -43,14 +43,19 @@ class ExitInfoFile {
   const std::string& Name() const { return name_; }
 
   // Writes the whole record over the first record of the file and commits it
-  // to the disk; the file keeps its length. A failed write throws IoError.
+  // to the disk; the file keeps its length. A failed write or commit puts the
+  // record that was on the disk back, so the BBS never reads a record that is
+  // part old and part new, and throws IoError.
   void WriteExitInfo();
   void Close() { file_.Close(); }
 
  private:
   std::string name_;
+  platform::DosError WriteImage(const ExitInfo& image);
+
   platform::File file_;
   ExitInfo record_;
+  ExitInfo onDisk_;  // the record as last read from or written to the file
 };
 
 // 1 marks the account for deletion, 2 locks it out (security 0); either is

@@ -1,5 +1,7 @@
 #include "door/log_file.h"
 
+#include <cstdint>
+
 #include "shared/dates.h"
 #include "shared/io_error.h"
 
@@ -49,9 +51,23 @@ void DoorLog::CloseLog() {
   file_.Close();
 }
 
+// Other nodes append to the same log. Each line goes to the end in one write,
+// taking turns with them, so that a write that fails half-way can be cut back
+// and the log holds whole lines only.
 void DoorLog::Append(std::string_view text) {
-  // Other nodes append to the same log: each line goes to the end in one write.
-  const platform::DosError result = file_.Write(text.data(), text.size());
+  platform::DosError result = file_.WaitLockRegion(platform::kAppendLockOffset, 1);
+  if (result != platform::dos::kOk) {
+    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot lock");
+  }
+  std::uint64_t size = 0;
+  result = file_.Size(size);
+  if (result == platform::dos::kOk) {
+    result = file_.Write(text.data(), text.size());
+    if (result != platform::dos::kOk) {
+      static_cast<void>(file_.Truncate(size));
+    }
+  }
+  static_cast<void>(file_.UnlockRegion(platform::kAppendLockOffset, 1));
   if (result != platform::dos::kOk) {
     ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
   }

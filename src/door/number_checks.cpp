@@ -25,9 +25,6 @@ constexpr std::size_t kSecondHyphen = 7;
 // the scan close to the speed of a plain sequential read, in a fixed buffer.
 constexpr std::size_t kUserRecordsPerRead = 64;
 constexpr char kEndOfText = 0x1A;
-// The byte the appending nodes lock to take turns: far past any real data, so
-// it never stands in the way of a program that locks the text itself.
-constexpr std::uint64_t kAppendLockOffset = std::uint64_t{1} << 62;
 constexpr std::string_view kLineEnd = "\r\n";
 
 [[noreturn]] void Fail(const std::string& name, platform::DosError error, int otherwise,
@@ -231,7 +228,7 @@ void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& 
   }
   // Nodes appending at once take turns, so each sees the end the last one left.
   // Closing the file releases the lock.
-  result = file.WaitLockRegion(kAppendLockOffset, 1);
+  result = file.WaitLockRegion(platform::kAppendLockOffset, 1);
   if (result != platform::dos::kOk) {
     Fail(name, result, runtime_error::kDiskWriteError, "cannot lock");
   }

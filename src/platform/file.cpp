@@ -56,7 +56,7 @@ File::File(File&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       access_(other.access_),
       path_(std::move(other.path_)),
-      faults_(other.faults_) {}
+      calls_(other.calls_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -64,7 +64,7 @@ File& File::operator=(File&& other) noexcept {
     descriptor_ = std::exchange(other.descriptor_, -1);
     access_ = other.access_;
     path_ = std::move(other.path_);
-    faults_ = other.faults_;
+    calls_ = other.calls_;
   }
   return *this;
 }
@@ -73,16 +73,18 @@ File::~File() {
   Close();
 }
 
-DosError File::Open(const std::string& hostPath, Access access, Disposition disposition) {
+DosError File::Open(const std::string& hostPath, Access access, Disposition disposition,
+                    FileCalls& calls) {
   Close();
-  const int descriptor = open(hostPath.c_str(), OpenFlags(access, disposition), 0666);
+  calls_ = &calls;
+  const int descriptor = calls_->Open(hostPath.c_str(), OpenFlags(access, disposition), 0666);
   if (descriptor < 0) {
     return DosErrorForPath(errno, hostPath);
   }
   // DOS refuses to open a directory as a file.
   struct stat info {};
-  if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(descriptor);
+  if (calls_->Status(descriptor, info) != 0 || S_ISDIR(info.st_mode)) {
+    calls_->Close(descriptor);
     return dos::kAccessDenied;
   }
   descriptor_ = descriptor;
@@ -93,11 +95,10 @@ DosError File::Open(const std::string& hostPath, Access access, Disposition disp
 
 void File::Close() {
   if (descriptor_ >= 0) {
-    close(descriptor_);
+    calls_->Close(descriptor_);
     descriptor_ = -1;
   }
   path_.clear();
-  faults_ = nullptr;
 }
 
 DosError File::Read(void* buffer, std::size_t length, std::size_t& bytesRead) {
@@ -110,7 +111,7 @@ DosError File::Read(void* buffer, std::size_t length, std::size_t& bytesRead) {
   }
   auto* bytes = static_cast<char*>(buffer);
   while (bytesRead < length) {
-    const ssize_t got = read(descriptor_, bytes + bytesRead, length - bytesRead);
+    const ssize_t got = calls_->Read(descriptor_, bytes + bytesRead, length - bytesRead);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -132,13 +133,10 @@ DosError File::Write(const void* buffer, std::size_t length) {
   if (access_ == Access::kRead) {
     return dos::kAccessDenied;
   }
-  if (const DosError injected = Injected(FileOperation::kWrite); injected != dos::kOk) {
-    return injected;
-  }
   const auto* bytes = static_cast<const char*>(buffer);
   std::size_t written = 0;
   while (written < length) {
-    const ssize_t put = write(descriptor_, bytes + written, length - written);
+    const ssize_t put = calls_->Write(descriptor_, bytes + written, length - written);
     if (put < 0 && errno == EINTR) {
       continue;
     }
@@ -160,7 +158,7 @@ DosError File::Seek(std::uint64_t position) {
   if (position > kMaxOffset) {
     return dos::kGeneralFailure;
   }
-  if (lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0) {
+  if (calls_->Seek(descriptor_, static_cast<off_t>(position), SEEK_SET) < 0) {
     return DosErrorFromErrno(errno);
   }
   return dos::kOk;
@@ -170,7 +168,7 @@ DosError File::SeekToEnd() {
   if (descriptor_ < 0) {
     return dos::kInvalidHandle;
   }
-  if (lseek(descriptor_, 0, SEEK_END) < 0) {
+  if (calls_->Seek(descriptor_, 0, SEEK_END) < 0) {
     return DosErrorFromErrno(errno);
   }
   return dos::kOk;
@@ -181,7 +179,7 @@ DosError File::Position(std::uint64_t& position) const {
   if (descriptor_ < 0) {
     return dos::kInvalidHandle;
   }
-  const off_t here = lseek(descriptor_, 0, SEEK_CUR);
+  const off_t here = calls_->Seek(descriptor_, 0, SEEK_CUR);
   if (here < 0) {
     return DosErrorFromErrno(errno);
   }
@@ -195,7 +193,7 @@ DosError File::Size(std::uint64_t& size) const {
     return dos::kInvalidHandle;
   }
   struct stat info {};
-  if (fstat(descriptor_, &info) != 0) {
+  if (calls_->Status(descriptor_, info) != 0) {
     return DosErrorFromErrno(errno);
   }
   size = static_cast<std::uint64_t>(info.st_size);
@@ -212,7 +210,7 @@ DosError File::Truncate(std::uint64_t size) {
   if (size > kMaxOffset) {
     return dos::kGeneralFailure;
   }
-  while (ftruncate(descriptor_, static_cast<off_t>(size)) != 0) {
+  while (calls_->Truncate(descriptor_, static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) {
       return DosErrorFromErrno(errno);
     }
@@ -220,14 +218,12 @@ DosError File::Truncate(std::uint64_t size) {
   return dos::kOk;
 }
 
-namespace {
-
 // One F_OFD_SETLK call. Length 0 would mean "to the end of the file and beyond"
 // to fcntl, which is never what a zero-length DOS range meant, so it locks
 // nothing and succeeds.
-DosError SetRegionLock(int descriptor, short type, std::uint64_t position, std::uint64_t length,
-                       int command = F_OFD_SETLK) {
-  if (descriptor < 0) {
+DosError File::SetRegionLock(short type, std::uint64_t position, std::uint64_t length,
+                             int command) {
+  if (descriptor_ < 0) {
     return dos::kInvalidHandle;
   }
   if (length == 0) {
@@ -242,7 +238,7 @@ DosError SetRegionLock(int descriptor, short type, std::uint64_t position, std::
   region.l_start = static_cast<off_t>(position);
   region.l_len = static_cast<off_t>(length);
   region.l_pid = 0;  // required for open-file-description locks
-  while (fcntl(descriptor, command, &region) != 0) {
+  while (calls_->Lock(descriptor_, command, region) != 0) {
     if (errno == EINTR) {
       continue;
     }
@@ -254,37 +250,36 @@ DosError SetRegionLock(int descriptor, short type, std::uint64_t position, std::
   return dos::kOk;
 }
 
-}  // namespace
-
 DosError File::LockRegion(std::uint64_t position, std::uint64_t length) {
-  if (const DosError injected = Injected(FileOperation::kLock); injected != dos::kOk) {
-    return injected;
-  }
   const short type = access_ == Access::kRead ? F_RDLCK : F_WRLCK;
-  return SetRegionLock(descriptor_, type, position, length);
+  return SetRegionLock(type, position, length, F_OFD_SETLK);
 }
 
 DosError File::WaitLockRegion(std::uint64_t position, std::uint64_t length) {
-  if (const DosError injected = Injected(FileOperation::kLock); injected != dos::kOk) {
-    return injected;
-  }
   const short type = access_ == Access::kRead ? F_RDLCK : F_WRLCK;
-  return SetRegionLock(descriptor_, type, position, length, F_OFD_SETLKW);
+  return SetRegionLock(type, position, length, F_OFD_SETLKW);
 }
 
 DosError File::UnlockRegion(std::uint64_t position, std::uint64_t length) {
-  return SetRegionLock(descriptor_, F_UNLCK, position, length);
+  return SetRegionLock(F_UNLCK, position, length, F_OFD_SETLK);
 }
 
 DosError File::Commit() {
   if (descriptor_ < 0) {
     return dos::kInvalidHandle;
   }
-  if (const DosError injected = Injected(FileOperation::kCommit); injected != dos::kOk) {
-    return injected;
-  }
-  if (fsync(descriptor_) != 0) {
+  if (calls_->Sync(descriptor_) != 0) {
     return TransferError(errno, dos::kWriteFault);
+  }
+  return dos::kOk;
+}
+
+DosError File::ChangeMode(unsigned mode) {
+  if (descriptor_ < 0) {
+    return dos::kInvalidHandle;
+  }
+  if (calls_->ChangeMode(descriptor_, static_cast<mode_t>(mode)) != 0) {
+    return DosErrorFromErrno(errno);
   }
   return dos::kOk;
 }

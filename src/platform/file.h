@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
-#include "platform/file_faults.h"
+#include "platform/file_calls.h"
 
 namespace zvk::platform {
 
@@ -21,6 +21,11 @@ enum class Access {
   // each other's records.
   kAppend,
 };
+
+// The byte that programs appending to a shared text file lock to take turns:
+// far past any real data, so it never stands in the way of a program that
+// locks the text itself.
+inline constexpr std::uint64_t kAppendLockOffset = std::uint64_t{1} << 62;
 
 enum class Disposition {
   kOpenExisting,      // fails with 2 when missing
@@ -40,8 +45,10 @@ class File {
 
   // Opens hostPath (closing what was open before); every open is shared (no
   // deny modes exist on Linux). A missing file gives 2, a missing directory on
-  // the way 3, a directory 5. The descriptor is close-on-exec.
-  DosError Open(const std::string& hostPath, Access access, Disposition disposition);
+  // the way 3, a directory 5. The descriptor is close-on-exec. Every call on
+  // the open file goes through calls.
+  DosError Open(const std::string& hostPath, Access access, Disposition disposition,
+                FileCalls& calls = PosixFileCalls());
   void Close();
   bool IsOpen() const { return descriptor_ >= 0; }
   int Descriptor() const { return descriptor_; }
@@ -75,19 +82,16 @@ class File {
   // Forces the file's data and size to the disk (fsync).
   DosError Commit();
 
-  // Asks faults before every write, commit and lock from now on (nullptr:
-  // nothing is asked). FileSystem does this for the files it opens.
-  void InjectFaults(FileFaults* faults) { faults_ = faults; }
+  // Gives the file the permission bits mode (fchmod).
+  DosError ChangeMode(unsigned mode);
 
  private:
-  DosError Injected(FileOperation operation) const {
-    return faults_ == nullptr ? dos::kOk : faults_->Next(operation);
-  }
+  DosError SetRegionLock(short type, std::uint64_t position, std::uint64_t length, int command);
 
   int descriptor_ = -1;
   Access access_ = Access::kRead;
   std::string path_;
-  FileFaults* faults_ = nullptr;
+  FileCalls* calls_ = &PosixFileCalls();
 };
 
 }  // namespace zvk::platform

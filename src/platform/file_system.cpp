@@ -195,7 +195,8 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-FileSystem::FileSystem(std::map<char, std::string> drives) : drives_(std::move(drives)) {}
+FileSystem::FileSystem(std::map<char, std::string> drives, FileCalls& calls)
+    : drives_(std::move(drives)), calls_(&calls) {}
 
 FileSystem FileSystem::FromEnvironment(const Environment& environment) {
   std::map<char, std::string> drives;
@@ -251,9 +252,7 @@ std::string FileSystem::HostPath(std::string_view dosPath) const {
 
 DosError FileSystem::Open(std::string_view dosPath, Access access, Disposition disposition,
                           File& file) const {
-  const DosError result = file.Open(HostPath(dosPath), access, disposition);
-  file.InjectFaults(faults_);
-  return result;
+  return file.Open(HostPath(dosPath), access, disposition, *calls_);
 }
 
 bool FileSystem::Exists(std::string_view dosPath) const {
@@ -262,7 +261,7 @@ bool FileSystem::Exists(std::string_view dosPath) const {
 
 DosError FileSystem::Remove(std::string_view dosPath) const {
   const std::string path = HostPath(dosPath);
-  if (unlink(path.c_str()) != 0) {
+  if (calls_->Remove(path.c_str()) != 0) {
     return DosErrorForPath(errno, path);
   }
   return dos::kOk;
@@ -277,13 +276,13 @@ DosError FileSystem::Rename(std::string_view from, std::string_view to) const {
   if (source == target) {
     return dos::kOk;
   }
-  int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  int result = calls_->Rename(source.c_str(), target.c_str(), RENAME_NOREPLACE);
   if (result != 0 && errno == EINVAL) {
     // A file system without RENAME_NOREPLACE.
     if (EntryExists(target)) {
       return dos::kAccessDenied;
     }
-    result = rename(source.c_str(), target.c_str());
+    result = calls_->Rename(source.c_str(), target.c_str(), 0);
   }
   if (result != 0) {
     // DOS refuses to rename onto an existing name with "access denied".
@@ -302,10 +301,10 @@ DosError FileSystem::Replace(std::string_view from, std::string_view to) const {
   } else {
     mode = NewFileMode();
   }
-  if (chmod(source.c_str(), mode) != 0) {
+  if (calls_->ChangePathMode(source.c_str(), mode) != 0) {
     return DosErrorForPath(errno, source);
   }
-  if (rename(source.c_str(), target.c_str()) != 0) {
+  if (calls_->Rename(source.c_str(), target.c_str(), 0) != 0) {
     return DosErrorForPath(errno, target);
   }
   return dos::kOk;
@@ -336,15 +335,14 @@ std::vector<DirEntry> FileSystem::Search(std::string_view pattern, unsigned attr
 DosError FileSystem::CreateUnique(std::string_view directory, std::string& name, File& file) const {
   name.clear();
   std::string path = Join(DirectoryHostPath(*this, directory), "ZVXXXXXX");
-  const int descriptor = mkostemp(path.data(), O_CLOEXEC);
+  const int descriptor = calls_->CreateUnique(path.data(), O_CLOEXEC);
   if (descriptor < 0) {
     return errno == ENOENT ? dos::kPathNotFound : DosErrorFromErrno(errno);
   }
-  const DosError error = file.Open(path, Access::kReadWrite, Disposition::kOpenExisting);
-  file.InjectFaults(faults_);
-  close(descriptor);
+  const DosError error = file.Open(path, Access::kReadWrite, Disposition::kOpenExisting, *calls_);
+  calls_->Close(descriptor);
   if (error != dos::kOk) {
-    unlink(path.c_str());
+    calls_->Remove(path.c_str());
     return error;
   }
   name = std::string(directory);
@@ -380,9 +378,7 @@ DosError FileSystem::CreateWhole(std::string_view dosPath, std::string_view cont
   }
   // A scratch file is private to its creator; the finished file is shared
   // with the other programs of the board like any file the program creates.
-  if (fchmod(file.Descriptor(), NewFileMode()) != 0) {
-    result = DosErrorFromErrno(errno);
-  }
+  result = file.ChangeMode(NewFileMode());
   if (result == dos::kOk) {
     result = file.Write(content.data(), content.size());
   }

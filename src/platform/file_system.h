@@ -26,7 +26,7 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/file.h"
-#include "platform/file_faults.h"
+#include "platform/file_calls.h"
 
 namespace zvk::platform {
 
@@ -48,8 +48,9 @@ struct DirEntry {
 
 class FileSystem {
  public:
-  // drives: letter (upper case) to host directory.
-  explicit FileSystem(std::map<char, std::string> drives = {});
+  // drives: letter (upper case) to host directory. Every change to the disk
+  // goes through calls, the real system calls unless a test says otherwise.
+  explicit FileSystem(std::map<char, std::string> drives = {}, FileCalls& calls = PosixFileCalls());
   static FileSystem FromEnvironment(const Environment& environment);
 
   // The host path for a DOS-style name; components that exist are matched
@@ -92,13 +93,11 @@ class FileSystem {
   // scratch file is removed again); any failure leaves no file behind.
   DosError CreateWhole(std::string_view dosPath, std::string_view content) const;
 
-  // Every file opened through this object from now on asks faults before each
-  // write, commit and lock (tests only; nullptr stops it).
-  void InjectFaults(FileFaults* faults) { faults_ = faults; }
+  FileCalls& Calls() const { return *calls_; }
 
  private:
   std::map<char, std::string> drives_;
-  FileFaults* faults_ = nullptr;
+  FileCalls* calls_;
 };
 
 // The process's current directory as a host path ("/srv/bbs/zarvik"); empty

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "door/caller_values.h"
 #include "door/drop_file.h"
 #include "door/exit_info.h"
 #include "platform/file_system.h"
+#include "platform/support/faulty_file_calls.h"
 #include "platform/support/scratch_dir.h"
 #include "shared/io_error.h"
 
@@ -134,7 +136,8 @@ class ExitInfoTest : public ::testing::Test {
     return image;
   }
   test::ScratchDir scratch_;
-  platform::FileSystem fileSystem_;
+  test::FaultyFileCalls calls_;
+  platform::FileSystem fileSystem_{{}, calls_};
 };
 
 TEST_F(ExitInfoTest, AccountActionsChangeOnlyTheirBytes) {
@@ -157,6 +160,36 @@ TEST_F(ExitInfoTest, AccountActionsChangeOnlyTheirBytes) {
   expected[ExitInfo::kUserOffset + user_field::kSecurity] = 0;
   expected[ExitInfo::kUserOffset + user_field::kSecurity + 1] = 0;
   EXPECT_EQ(scratch_.Read("exitinfo.bbs"), expected);
+}
+
+// A record changed at both ends, so that a write torn in the middle would
+// leave it part old and part new.
+TEST_F(ExitInfoTest, AFailedWriteOrCommitLeavesTheOldRecordOnTheDisk) {
+  const struct {
+    const char* name;
+    test::FileCall call;
+    test::FailurePlan plan;
+  } cases[] = {
+      {"write torn in half", test::FileCall::kWrite, {.error = ENOSPC, .tear = test::Tear::kHalf}},
+      {"commit", test::FileCall::kSync, {.error = EIO}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = PatternedImage(ExitInfo::kSize);
+    scratch_.Write("exitinfo.bbs", original);
+    ExitInfoFile exitInfo(fileSystem_, scratch_ / "EXITINFO.BBS");
+    exitInfo.Record().SetU8(0, 0xAA);
+    exitInfo.Record().SetU8(ExitInfo::kSize - 1, 0xBB);
+    calls_.FailAt(c.call, c.plan);
+    EXPECT_THROW(exitInfo.WriteExitInfo(), IoError);
+    calls_.Heal();
+    EXPECT_EQ(scratch_.Read("exitinfo.bbs"), original);
+    // The next write stores the whole new record.
+    exitInfo.WriteExitInfo();
+    const std::string stored = scratch_.Read("exitinfo.bbs");
+    EXPECT_EQ(stored.front(), '\xAA');
+    EXPECT_EQ(stored.back(), '\xBB');
+  }
 }
 
 TEST_F(ExitInfoTest, FieldsReadAtTheirOffsets) {

@@ -8,7 +8,6 @@
 
 #include "door/support/verification_rig.h"
 #include "door/verify/callback_login.h"
-#include "platform/file_faults.h"
 #include "shared/io_error.h"
 
 namespace zvk {
@@ -260,95 +259,6 @@ TEST_F(CallbackLoginTest, TheWelcomeMessageIsPostedInTheCallersLanguage) {
     // The template stays for the next caller.
     EXPECT_EQ(rig.harness.ReadFile("C:\\ZARVIK\\" + c.posted),
               "This is " + c.posted + " for %USERNAME%.\r\n");
-  }
-}
-
-// The success road with the disk failing at one of its writes: what was not
-// written is never claimed, and the caller is always told how it ended.
-class UpgradeFailureTest : public ::testing::Test {
- protected:
-  struct Outcome {
-    bool upgraded = false;  // EXITINFO.BBS on disk holds the upgrade
-    bool threw = false;     // the run ended with a file error
-  };
-
-  // A successful login whose nth write fails (0: none) with "disk full",
-  // and with lasting, every write after it too.
-  Outcome LoginWithFailure(VerificationRig& rig, platform::FileFaults& faults, int nth,
-                           bool lasting) {
-    rig.config.SetPostWelcomeMessage(true);
-    rig.door.verification.chosenNumber = "555-1234";
-    rig.door.verification.localCall = true;
-    rig.harness.WriteFile("C:\\ZARVIK\\WELCOME.0", "Welcome, %USERNAME%.\r\n");
-    rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), "secret\r");
-    // Files opened from now on ask faults: EXITINFO.BBS and the log, which
-    // start-up opened, are opened again.
-    rig.harness.files.InjectFaults(&faults);
-    rig.door.exitInfo.emplace(rig.harness.files, std::string(VerificationRig::kExitInfo));
-    rig.door.log.OpenLog(std::string(test::DoorHarness::kLogName));
-    if (nth > 0) {
-      faults.FailAt(platform::FileOperation::kWrite, nth, platform::dos::kDiskFull, lasting);
-    }
-    Outcome outcome;
-    try {
-      rig.harness.Run([&] { RunCallbackLogin(rig.door); });
-    } catch (const IoError&) {
-      outcome.threw = true;
-    }
-    rig.harness.files.InjectFaults(nullptr);
-    const ExitInfo after = rig.ExitInfoOnDisk();
-    outcome.upgraded =
-        !std::equal(after.Data().begin(), after.Data().end(), rig.original.Data().begin());
-    return outcome;
-  }
-};
-
-TEST_F(UpgradeFailureTest, AFailureAtEachWriteNeverClaimsWhatWasNotWritten) {
-  int writes = 0;
-  {
-    VerificationRig rig;
-    platform::FileFaults counter;
-    const Outcome clean = LoginWithFailure(rig, counter, 0, false);
-    ASSERT_TRUE(clean.upgraded);
-    ASSERT_FALSE(clean.threw);
-    writes = counter.Count(platform::FileOperation::kWrite);
-  }
-  ASSERT_GE(writes, 4);  // EXITINFO.BBS, the log, DIALED.DAT, the message base
-  const std::string entry = "John Smith" + std::string(30, ' ') + "555-765-4321\r\n" +
-                            std::string(40, ' ') + "555-123-4567\r\n";
-  for (const bool lasting : {false, true}) {
-    for (int nth = 1; nth <= writes; ++nth) {
-      SCOPED_TRACE("write " + std::to_string(nth) + (lasting ? ", disk stays full" : ""));
-      VerificationRig rig;
-      platform::FileFaults faults;
-      const Outcome outcome = LoginWithFailure(rig, faults, nth, lasting);
-      const std::string shown = rig.Shown();
-      const std::string log = rig.harness.LogText();
-      const std::string dialed = rig.NumberLogText();
-      EXPECT_TRUE(dialed.empty() || dialed == entry) << dialed;
-      if (!outcome.upgraded) {
-        EXPECT_TRUE(outcome.threw);
-        EXPECT_TRUE(Has(shown, "  Sorry, your new security access could not be saved."));
-        EXPECT_FALSE(Has(log, " - Security access upgraded."));
-        EXPECT_TRUE(dialed.empty());
-        EXPECT_TRUE(rig.Messages().empty());
-        if (!lasting) {
-          EXPECT_TRUE(Has(log,
-                          " - Security access could not be upgraded (cannot write disk "
-                          "full: C:\\RA\\EXITINFO.BBS)."))
-              << log;
-        }
-        continue;
-      }
-      EXPECT_TRUE(Has(shown, "  Now returning to Noname BBS ... ")) << shown;
-      if (!lasting) {
-        // The writes after the commit: the log line (2), DIALED.DAT (3). A
-        // failed one costs only itself.
-        EXPECT_EQ(Has(log, " - Security access upgraded."), nth != 2) << log;
-        EXPECT_EQ(dialed == entry, nth != 3) << dialed;
-        EXPECT_EQ(Has(log, " - Number not logged (cannot write disk full: "), nth == 3) << log;
-      }
-    }
   }
 }
 

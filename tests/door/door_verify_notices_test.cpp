@@ -115,9 +115,8 @@ TEST(SysOpNoticeTest, ThePostedNoticeFileIsDeleted) {
 
 TEST(SysOpNoticeTest, NoticesGetScratchFilesOfTheirOwnAndOneThatFailsLeavesNone) {
   VerificationRig rig;
-  platform::FileFaults faults;
-  rig.harness.files.InjectFaults(&faults);
-  faults.FailAt(platform::FileOperation::kWrite, 1, platform::dos::kDiskFull);
+  rig.harness.fileCalls.FailAt(test::FileCall::kWrite,
+                               {.error = ENOSPC, .tear = test::Tear::kHalf});
   EXPECT_THROW(PostSysOpNotice(rig.door, WrongFormatNotice(rig.door)), IoError);
   EXPECT_FALSE(rig.NoticeFileLeft());
   // A scratch file another node is still writing is not touched.

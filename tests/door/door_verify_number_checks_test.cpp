@@ -10,6 +10,7 @@
 #include "door/number_checks.h"
 #include "door/support/door_board_builder.h"
 #include "platform/file_system.h"
+#include "platform/support/faulty_file_calls.h"
 #include "platform/support/scratch_dir.h"
 #include "shared/io_error.h"
 
@@ -69,7 +70,8 @@ class NumberFilesTest : public ::testing::Test {
   }
 
   test::ScratchDir scratch_;
-  platform::FileSystem fileSystem_;
+  test::FaultyFileCalls calls_;
+  platform::FileSystem fileSystem_{{}, calls_};
   NumberFiles files_;
 };
 
@@ -212,11 +214,9 @@ TEST_F(NumberFilesTest, AppendNumberLogCutsOnlyAFinalCtrlZ) {
 TEST_F(NumberFilesTest, AFailedAppendLeavesNoPartOfTheEntry) {
   const std::string before = "Old" + std::string(37, ' ') + "1\r\n";
   scratch_.Write("home/DIALED.DAT", before);
-  platform::FileFaults faults;
-  fileSystem_.InjectFaults(&faults);
-  faults.FailAt(platform::FileOperation::kWrite, 1, platform::dos::kDiskFull);
+  calls_.FailAt(test::FileCall::kWrite, {.error = ENOSPC, .tear = test::Tear::kHalf});
   EXPECT_THROW(Append("Ann", "416-555-0002", "416-555-0001"), IoError);
-  fileSystem_.InjectFaults(nullptr);
+  calls_.Heal();
   EXPECT_EQ(scratch_.Read("home/DIALED.DAT"), before);
 }
 

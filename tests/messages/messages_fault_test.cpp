@@ -6,6 +6,7 @@
 // append without failures succeeds.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
@@ -16,13 +17,15 @@
 #include "messages/support/jam_reader.h"
 #include "messages/support/sample_messages.h"
 #include "messages/support/scratch_directory.h"
+#include "platform/support/faulty_file_calls.h"
 
 namespace zvk {
 namespace {
 
 namespace dos = platform::dos;
-using platform::FileFaults;
-using platform::FileOperation;
+using test::FailurePlan;
+using test::FaultyFileCalls;
+using test::FileCall;
 using Files = std::map<std::string, std::string>;
 
 constexpr int kBoard = 9;
@@ -48,14 +51,18 @@ constexpr BaseCase kBases[] = {
 
 struct FaultCase {
   const char* name;
-  FileOperation operation;
-  DosError error;
+  FileCall call;
+  int error;
+  test::Tear tear = test::Tear::kNothing;
 };
 
+// A write that fills the disk is torn: part of it lands.
 constexpr FaultCase kFaults[] = {
-    {"write", FileOperation::kWrite, dos::kDiskFull},
-    {"commit", FileOperation::kCommit, dos::kWriteFault},
-    {"lock", FileOperation::kLock, dos::kAccessDenied},
+    {"write torn in half", FileCall::kWrite, ENOSPC, test::Tear::kHalf},
+    {"write torn before its last byte", FileCall::kWrite, ENOSPC, test::Tear::kAllButLast},
+    {"sync", FileCall::kSync, EIO},
+    {"lock", FileCall::kLock, ENOLCK},
+    {"open", FileCall::kOpen, EMFILE},
 };
 
 // A base of one case in a scratch directory of its own.
@@ -66,15 +73,14 @@ class Base {
       testing::CreateEmptyJamBase(directory_.File("AREA"));
     }
     for (int number = 1; kind.holdsMessages && number <= kMessagesBefore; ++number) {
-      EXPECT_EQ(Post(nullptr, number), dos::kOk);
+      EXPECT_EQ(Post(platform::PosixFileCalls(), number), dos::kOk);
     }
   }
 
   // Opens the area, posts sample message number (none for 0) and closes the
-  // area; the first error. faults, when given, sees every file operation.
-  DosError Post(FileFaults* faults, int number) {
-    platform::FileSystem files;
-    files.InjectFaults(faults);
+  // area; the first error. Every file call goes through calls.
+  DosError Post(platform::FileCalls& calls, int number) {
+    const platform::FileSystem files({}, calls);
     platform::FakeClock clock{{1996, 3, 14, 9, 5, 7, 0, 4}};
     const MessageBaseServices services{files, clock, spill_.Path()};
     MessageAreaHandle area;
@@ -146,11 +152,11 @@ struct References {
 References Measure(const BaseCase& kind) {
   References references;
   Base empty(BaseCase{kind.name, kind.format, false});
-  EXPECT_EQ(empty.Post(nullptr, 0), dos::kOk);
+  EXPECT_EQ(empty.Post(platform::PosixFileCalls(), 0), dos::kOk);
   references.empty = empty.Snapshot();
   Base base(kind);
   references.before = base.Snapshot();
-  EXPECT_EQ(base.Post(nullptr, kLongSample), dos::kOk);
+  EXPECT_EQ(base.Post(platform::PosixFileCalls(), kLongSample), dos::kOk);
   references.after = base.Snapshot();
   return references;
 }
@@ -186,10 +192,10 @@ TEST(FaultTest, EveryFailingOperationOfAnAppendLeavesTheBaseWholeAndIsReported) 
       for (int nth = 1;; ++nth) {
         SCOPED_TRACE("operation " + std::to_string(nth));
         Base base(kind);
-        FileFaults faults;
-        faults.FailAt(fault.operation, nth, fault.error);
-        const DosError result = base.Post(&faults, kLongSample);
-        const bool failed = faults.Count(fault.operation) >= nth;
+        FaultyFileCalls calls;
+        calls.FailAt(fault.call, FailurePlan{.nth = nth, .error = fault.error, .tear = fault.tear});
+        const DosError result = base.Post(calls, kLongSample);
+        const bool failed = calls.Failed(fault.call) > 0;
         const Files files = base.Snapshot();
         const bool stored = files == references.after;
         if (result == dos::kOk) {
@@ -198,8 +204,8 @@ TEST(FaultTest, EveryFailingOperationOfAnAppendLeavesTheBaseWholeAndIsReported) 
           EXPECT_TRUE(HoldsNoNewMessage(files, references, !kind.holdsMessages))
               << "result " << result;
         }
-        if (failed && fault.operation != FileOperation::kCommit) {
-          EXPECT_NE(result, dos::kOk) << "a failed " << fault.name << " went unreported";
+        if (failed && fault.call != FileCall::kSync) {
+          EXPECT_NE(result, dos::kOk) << "a failed call went unreported";
         }
         const std::size_t before = kind.holdsMessages ? kMessagesBefore : 0;
         if (kind.holdsMessages) {
@@ -208,7 +214,7 @@ TEST(FaultTest, EveryFailingOperationOfAnAppendLeavesTheBaseWholeAndIsReported) 
         EXPECT_TRUE(base.LockFree());
         EXPECT_FALSE(base.SpillsLeft());
 
-        ASSERT_EQ(base.Post(nullptr, kMessagesBefore + 1), dos::kOk);
+        ASSERT_EQ(base.Post(platform::PosixFileCalls(), kMessagesBefore + 1), dos::kOk);
         ExpectWholeBase(base, before + (stored ? 2 : 1));
         if (!failed || ::testing::Test::HasFailure()) {
           break;

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "messages/support/base_files.h"
 #include "messages/support/helper_process.h"
 #include "messages/support/hudson_reader.h"
 #include "messages/support/scratch_directory.h"
+#include "platform/support/faulty_file_calls.h"
 
 namespace zvk {
 namespace {
@@ -67,7 +67,8 @@ class HudsonTest : public ::testing::Test {
   std::map<std::string, std::string> Snapshot() const { return testing::Snapshot(scratch.Path()); }
 
   ScratchDirectory scratch;
-  platform::FileSystem files;
+  test::FaultyFileCalls calls;
+  platform::FileSystem files{{}, calls};
   platform::FakeClock clock;
   MessageBaseServices services{files, clock};
 };
@@ -383,16 +384,10 @@ TEST_F(HudsonTest, AFailedWriteTakesTheAppendBackAndReleasesTheLock) {
   ASSERT_EQ(Post(*area, "kept\r"), dos::kOk);
   const auto before = Snapshot();
 
-  // Writes past the current end of MSGTXT.BBS fail with "file too large".
-  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limited = saved;
-  limited.rlim_cur = 300;
-  setrlimit(RLIMIT_FSIZE, &limited);
+  // The disk fills up during the second text block.
+  calls.FailAt(test::FileCall::kWrite, {.nth = 2, .error = ENOSPC, .tear = test::Tear::kHalf});
   const DosError result = Post(*area, std::string(600, 'x'));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
+  calls.Heal();
 
   EXPECT_NE(result, dos::kOk);
   EXPECT_EQ(Snapshot(), before);

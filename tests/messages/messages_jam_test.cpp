@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
+#include <cerrno>
 #include <map>
 
 #include "messages/support/helper_process.h"
 #include "messages/support/jam_reader.h"
 #include "messages/support/scratch_directory.h"
+#include "platform/support/faulty_file_calls.h"
 
 namespace zvk {
 namespace {
@@ -60,7 +59,8 @@ class JamTest : public ::testing::Test {
 
   ScratchDirectory scratch;
   ScratchDirectory spillDirectory;
-  platform::FileSystem files;
+  test::FaultyFileCalls calls;
+  platform::FileSystem files{{}, calls};
   platform::FakeClock clock{{1996, 3, 14, 9, 5, 7, 0, 4}};
   MessageBaseServices services{files, clock, spillDirectory.Path()};
 };
@@ -362,15 +362,10 @@ TEST_F(JamTest, AFailedWriteTakesTheAppendBackAndReleasesTheLock) {
   auto area = Open();
   ASSERT_EQ(Post(*area, "kept\r"), dos::kOk);
   const auto before = Snapshot();
-  const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limited = saved;
-  limited.rlim_cur = 1100;  // room for the text, none for the header
-  setrlimit(RLIMIT_FSIZE, &limited);
+  // The disk fills up during the header, after the text.
+  calls.FailAt(test::FileCall::kWrite, {.nth = 2, .error = ENOSPC, .tear = test::Tear::kHalf});
   const DosError result = Post(*area, std::string(100, 'x'));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
+  calls.Heal();
   EXPECT_NE(result, dos::kOk);
   EXPECT_EQ(Snapshot(), before);
   testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),

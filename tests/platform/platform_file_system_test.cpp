@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/support/faulty_file_calls.h"
 #include "platform/support/scratch_dir.h"
 
 namespace zvk::platform {
@@ -23,7 +24,7 @@ std::string Upper(std::string text) {
 // A small board: drive C is the scratch directory.
 class FileSystemTest : public ::testing::Test {
  protected:
-  FileSystemTest() : fs_({{'C', scratch_.Path()}}) {
+  FileSystemTest() : fs_({{'C', scratch_.Path()}}, calls_) {
     scratch_.Write("ra/msgbase/users.bbs", "user records");
     scratch_.Write("ra/msgbase/msghdr.bbs");
     scratch_.Write("ra/msgbase/msginfo.bbs");
@@ -45,6 +46,7 @@ class FileSystemTest : public ::testing::Test {
   }
 
   ScratchDir scratch_;
+  test::FaultyFileCalls calls_;
   FileSystem fs_;
 };
 
@@ -250,35 +252,37 @@ TEST_F(FileSystemTest, CreateWholeMakesAFileOnceAndNeverHalf) {
   EXPECT_EQ(scratch_.Read("ra/Zarvik.log"), "header\r\n");
   EXPECT_EQ(fs_.CreateWhole("C:\\NODIR\\X.LOG", "x"), dos::kPathNotFound);
 
-  // The write, or the commit, fails: no file and no scratch file are left.
-  for (const FileOperation failing : {FileOperation::kWrite, FileOperation::kCommit}) {
-    FileFaults faults;
-    fs_.InjectFaults(&faults);
-    faults.FailAt(failing, 1, dos::kDiskFull);
+  // The write, the commit or the rename fails: no file and no scratch file are left.
+  for (const test::FileCall failing :
+       {test::FileCall::kWrite, test::FileCall::kSync, test::FileCall::kRename}) {
+    SCOPED_TRACE(test::FileCallName(failing));
+    calls_.FailAt(failing, {.error = ENOSPC, .tear = test::Tear::kHalf});
     EXPECT_EQ(fs_.CreateWhole("C:\\RA\\NEW.LOG", "text"), dos::kDiskFull);
-    fs_.InjectFaults(nullptr);
+    calls_.Heal();
     EXPECT_TRUE(Names("C:\\RA\\*.*").size() == 1) << Names("C:\\RA\\*.*").front();
   }
 }
 
-TEST_F(FileSystemTest, InjectedFaultsFailTheChosenOperationsOfOpenedFiles) {
-  FileFaults faults;
-  fs_.InjectFaults(&faults);
+TEST_F(FileSystemTest, EveryCallOfAnOpenedFileGoesThroughTheFileSystemsCalls) {
   File file;
   ASSERT_EQ(
       fs_.Open("C:\\RA\\MSGBASE\\MSGTMP", Access::kReadWrite, Disposition::kOpenExisting, file),
       dos::kOk);
-  faults.FailAt(FileOperation::kWrite, 2, dos::kDiskFull);
-  faults.FailAt(FileOperation::kLock, 1, dos::kLockViolation, true);
+  calls_.FailAt(test::FileCall::kWrite, {.nth = 2, .error = ENOSPC, .tear = test::Tear::kHalf});
+  calls_.FailAt(test::FileCall::kLock, {.error = ENOLCK, .lasting = true});
+  calls_.FailAt(test::FileCall::kSync, {.error = EIO});
   EXPECT_EQ(file.Write("a", 1), dos::kOk);
-  EXPECT_EQ(file.Write("b", 1), dos::kDiskFull);  // nothing of it is written
+  EXPECT_EQ(file.Write("bb", 2), dos::kDiskFull);  // the first b lands
   EXPECT_EQ(file.Write("c", 1), dos::kOk);
-  EXPECT_EQ(file.LockRegion(0, 1), dos::kLockViolation);
-  EXPECT_EQ(file.WaitLockRegion(0, 1), dos::kLockViolation);
-  EXPECT_EQ(faults.Count(FileOperation::kWrite), 3);
-  EXPECT_EQ(faults.Count(FileOperation::kLock), 2);
+  EXPECT_EQ(file.LockRegion(0, 1), dos::kGeneralFailure);
+  EXPECT_EQ(file.WaitLockRegion(0, 1), dos::kGeneralFailure);
+  EXPECT_EQ(file.UnlockRegion(0, 1), dos::kOk);  // giving a lock back never fails
+  EXPECT_EQ(file.Commit(), dos::kWriteFault);
+  EXPECT_EQ(file.Commit(), dos::kOk);
+  EXPECT_EQ(calls_.Count(test::FileCall::kWrite), 3);
+  EXPECT_EQ(calls_.Count(test::FileCall::kLock), 2);
   file.Close();
-  EXPECT_EQ(scratch_.Read("ra/msgbase/msgtmp"), "ac extension");
+  EXPECT_EQ(scratch_.Read("ra/msgbase/msgtmp"), "abcextension");
 }
 
 TEST(FileAppendTest, AppendsOfTwoOpenFilesNeverOverwriteEachOther) {

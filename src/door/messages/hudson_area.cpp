@@ -196,6 +196,11 @@ DosError HudsonArea::InitialiseBase() {
       result, OpenShared(services_.files, info_, Access::kReadWrite, Disposition::kOpenOrCreate));
   if (result == dos::kOk) {
     result = WriteLeadingRecord(info_, empty.Data());
+    if (result != dos::kOk) {
+      // Half a counters record would pass for a finished base; an empty file
+      // leaves the creation to be finished by the next try.
+      info_.file.Truncate(0);
+    }
   }
   info_.file.Close();
   return result;
@@ -516,12 +521,11 @@ DosError HudsonArea::AppendExportIndex(std::string_view name) {
     result = SeekRecord(exportIndex, records);
   }
   if (result == dos::kOk) {
-    const hudson::ExportIndexRecord record(static_cast<std::uint16_t>(headerPosition_));
-    result = WriteShared(exportIndex, record.Data().data(), 1);
-  }
-  if (result == dos::kOk) {
+    // Known before the write, so that a write that fails half-way is taken back.
     exportIndexName_ = exportIndex.name;
     exportRecordsBefore_ = records;
+    const hudson::ExportIndexRecord record(static_cast<std::uint16_t>(headerPosition_));
+    result = WriteShared(exportIndex, record.Data().data(), 1);
   }
   return result;
 }

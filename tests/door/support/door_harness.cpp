@@ -68,7 +68,7 @@ ConfigRecord BoardConfig() {
 }  // namespace
 
 DoorHarness::DoorHarness(const DoorHarnessOptions& options)
-    : files({{'C', scratch_.Path()}}),
+    : files({{'C', scratch_.Path()}}, fileCalls),
       door(DoorServices{.clock = rig.clock,
                         .files = files,
                         .environment = environment,

@@ -26,6 +26,7 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/screen.h"
+#include "platform/support/faulty_file_calls.h"
 #include "platform/support/scratch_dir.h"
 
 namespace zvk::test {
@@ -120,6 +121,8 @@ class DoorHarness {
   platform::Screen& screen = rig.screen;
   platform::Keyboard& keyboard = rig.keyboard;
   console::Console& console = rig.console;
+  // Every file call of the door; a test may make chosen ones fail.
+  FaultyFileCalls fileCalls;
   platform::FileSystem files;
   platform::Environment environment;
   console::TextWindows windows{rig.screen, rig.clock, rig.keyboard};
