@@ -1,8 +1,5 @@
 #include "door/external_program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/process.h"
 #include "shared/text_helpers.h"
 
@@ -42,12 +39,6 @@ std::vector<std::string> SplitArguments(std::string_view text) {
     arguments.push_back(current);
   }
   return arguments;
-}
-
-bool IsExecutableFile(const std::string& hostPath) {
-  struct stat status {};
-  return ::stat(hostPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         ::access(hostPath.c_str(), X_OK) == 0;
 }
 
 std::vector<std::string> Candidates(const std::string& name) {
@@ -170,7 +161,7 @@ std::optional<std::string> FindProgram(std::string name, const platform::Environ
   for (const std::string& directory : directories) {
     for (const std::string& candidate : candidates) {
       const std::string hostPath = fileSystem.HostPath(directory + candidate);
-      if (IsExecutableFile(hostPath)) {
+      if (platform::IsExecutableFile(hostPath)) {
         return hostPath;
       }
     }

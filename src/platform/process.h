@@ -12,6 +12,9 @@
 
 namespace zvk::platform {
 
+// The path names a regular file this process may run.
+bool IsExecutableFile(const std::string& path);
+
 // The full path of program: used as given when it holds a "/", otherwise
 // searched along the PATH of environment (executable regular files only).
 std::optional<std::string> FindOnPath(const std::string& program, const Environment& environment);
