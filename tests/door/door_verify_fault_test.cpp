@@ -6,7 +6,6 @@
 // them, never half-written, and whatever was not stored was reported.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -24,7 +23,6 @@
 namespace zvk {
 namespace {
 
-using test::FailurePlan;
 using test::FileCall;
 using test::VerificationRig;
 
@@ -40,21 +38,6 @@ struct RoadCase {
 constexpr RoadCase kRoads[] = {
     {"upgrade with a welcome message", Road::kUpgrade},
     {"refusal with a SysOp notice", Road::kRefusal},
-};
-
-struct FaultCase {
-  const char* name;
-  FileCall call;
-  int error;
-  test::Tear tear = test::Tear::kNothing;
-};
-
-// A write that fills the disk is torn: part of it lands.
-constexpr FaultCase kFaults[] = {
-    {"write torn in half", FileCall::kWrite, ENOSPC, test::Tear::kHalf},
-    {"write torn before its last byte", FileCall::kWrite, ENOSPC, test::Tear::kAllButLast},
-    {"lock", FileCall::kLock, ENOLCK},
-    {"sync", FileCall::kSync, EIO},
 };
 
 // The four files the verification changes, as they stand on disk.
@@ -210,14 +193,13 @@ TEST(VerificationFaultTest, EveryFailingWriteLockOrSyncLeavesEachFileWholeAndIsR
     ASSERT_FALSE(clean.ioError) << *clean.ioError;
     ASSERT_NE(clean.files, reference.Before());
     ASSERT_FALSE(clean.messages.empty());
-    for (const FaultCase& fault : kFaults) {
+    for (const test::CallFault& fault : test::kDiskFaults) {
       SCOPED_TRACE(std::string("failing ") + fault.name);
       int nth = 1;
       for (;; ++nth) {
         SCOPED_TRACE("call " + std::to_string(nth));
         FaultRun run(road.road);
-        run.Calls().FailAt(fault.call,
-                           FailurePlan{.nth = nth, .error = fault.error, .tear = fault.tear});
+        run.Calls().FailAt(fault.call, fault.At(nth));
         const RunResult result = run.Go();
         ExpectBeforeOrAfter(run.Before(), clean, result);
         ExpectLossReported(clean, result);

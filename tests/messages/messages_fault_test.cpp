@@ -1,14 +1,16 @@
-// One message appended with the Nth write, commit or lock of the run failing,
-// for N = 1, 2, ... until a run meets no failure, on Hudson boards and JAM
-// bases that hold messages already and on bases made from nothing. After each
-// run the base is as it was before or as it is after the append, byte for
+// One message appended with the Nth write (torn), sync, lock or open of the run
+// failing, for N = 1, 2, ... until a run meets no failure, on Hudson boards and
+// JAM bases that hold messages already and on bases made from nothing. After
+// each run the base is as it was before or as it is after the append, byte for
 // byte, the returned code says which, the lock is free again and the next
 // append without failures succeeds.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "door/messages/message_area.h"
 #include "door/messages/message_support.h"
@@ -23,7 +25,6 @@ namespace zvk {
 namespace {
 
 namespace dos = platform::dos;
-using test::FailurePlan;
 using test::FaultyFileCalls;
 using test::FileCall;
 using Files = std::map<std::string, std::string>;
@@ -49,21 +50,12 @@ constexpr BaseCase kBases[] = {
     {"JAM base from nothing", Format::kJam, false},
 };
 
-struct FaultCase {
-  const char* name;
-  FileCall call;
-  int error;
-  test::Tear tear = test::Tear::kNothing;
-};
-
-// A write that fills the disk is torn: part of it lands.
-constexpr FaultCase kFaults[] = {
-    {"write torn in half", FileCall::kWrite, ENOSPC, test::Tear::kHalf},
-    {"write torn before its last byte", FileCall::kWrite, ENOSPC, test::Tear::kAllButLast},
-    {"sync", FileCall::kSync, EIO},
-    {"lock", FileCall::kLock, ENOLCK},
-    {"open", FileCall::kOpen, EMFILE},
-};
+// The disk's failures, and running out of descriptors.
+std::vector<test::CallFault> Faults() {
+  std::vector<test::CallFault> faults(std::begin(test::kDiskFaults), std::end(test::kDiskFaults));
+  faults.push_back({"open", FileCall::kOpen, EMFILE});
+  return faults;
+}
 
 // A base of one case in a scratch directory of its own.
 class Base {
@@ -186,14 +178,14 @@ void ExpectWholeBase(const Base& base, std::size_t expected) {
 
 TEST(FaultTest, EveryFailingOperationOfAnAppendLeavesTheBaseWholeAndIsReported) {
   for (const BaseCase& kind : kBases) {
-    for (const FaultCase& fault : kFaults) {
+    for (const test::CallFault& fault : Faults()) {
       SCOPED_TRACE(std::string(kind.name) + ", failing " + fault.name);
       const References references = Measure(kind);
       for (int nth = 1;; ++nth) {
         SCOPED_TRACE("operation " + std::to_string(nth));
         Base base(kind);
         FaultyFileCalls calls;
-        calls.FailAt(fault.call, FailurePlan{.nth = nth, .error = fault.error, .tear = fault.tear});
+        calls.FailAt(fault.call, fault.At(nth));
         const DosError result = base.Post(calls, kLongSample);
         const bool failed = calls.Failed(fault.call) > 0;
         const Files files = base.Snapshot();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 
 #include "platform/file_calls.h"
@@ -35,6 +36,26 @@ struct FailurePlan {
   int error = 0;         // the errno the call fails with
   bool lasting = false;  // every later call of that kind fails too
   Tear tear = Tear::kNothing;
+};
+
+// One way a file call fails, for tests that run through each in turn.
+struct CallFault {
+  const char* name;
+  FileCall call;
+  int error;
+  Tear tear = Tear::kNothing;
+
+  FailurePlan At(int nth) const { return {.nth = nth, .error = error, .tear = tear}; }
+};
+
+// What a disk and its locks do to a program: a write during which the disk
+// fills up, torn in half or before its last byte; a lock refused; a sync
+// that fails.
+inline constexpr CallFault kDiskFaults[] = {
+    {"write torn in half", FileCall::kWrite, ENOSPC, Tear::kHalf},
+    {"write torn before its last byte", FileCall::kWrite, ENOSPC, Tear::kAllButLast},
+    {"lock", FileCall::kLock, ENOLCK},
+    {"sync", FileCall::kSync, EIO},
 };
 
 class FaultyFileCalls final : public platform::FileCalls {
