@@ -50,9 +50,9 @@ class ExitInfoFile {
   void Close() { file_.Close(); }
 
  private:
-  std::string name_;
   platform::DosError WriteImage(const ExitInfo& image);
 
+  std::string name_;
   platform::File file_;
   ExitInfo record_;
   ExitInfo onDisk_;  // the record as last read from or written to the file
