@@ -59,8 +59,8 @@ int StopSignal() {
 }
 
 void EndIfStopSignalled() {
-  if (const int stop = StopSignal(); stop != 0) {
-    throw ProgramEnd{128 + stop};
+  if (const int received = StopSignal(); received != 0) {
+    throw ProgramEnd{128 + received};
   }
 }
 
