@@ -53,22 +53,22 @@ void DoorLog::CloseLog() {
 
 // Other nodes append to the same log. Each line goes to the end in one write,
 // taking turns with them, so that a write that fails half-way can be cut back
-// and the log holds whole lines only.
+// and the log holds whole lines only. Where the turn cannot be taken (a file
+// system without byte-range locks) the line is still written in one piece;
+// only the cut-back is left out, as it could take another node's line.
 void DoorLog::Append(std::string_view text) {
-  platform::DosError result = file_.WaitLockRegion(platform::kAppendLockOffset, 1);
-  if (result != platform::dos::kOk) {
-    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot lock");
-  }
+  using platform::dos::kOk;
+  const bool locked = file_.WaitLockRegion(platform::kAppendLockOffset, 1) == kOk;
   std::uint64_t size = 0;
-  result = file_.Size(size);
-  if (result == platform::dos::kOk) {
-    result = file_.Write(text.data(), text.size());
-    if (result != platform::dos::kOk) {
-      static_cast<void>(file_.Truncate(size));
-    }
+  const bool canCutBack = locked && file_.Size(size) == kOk;
+  const platform::DosError result = file_.Write(text.data(), text.size());
+  if (result != kOk && canCutBack) {
+    static_cast<void>(file_.Truncate(size));
   }
-  static_cast<void>(file_.UnlockRegion(platform::kAppendLockOffset, 1));
-  if (result != platform::dos::kOk) {
+  if (locked) {
+    static_cast<void>(file_.UnlockRegion(platform::kAppendLockOffset, 1));
+  }
+  if (result != kOk) {
     ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
   }
 }

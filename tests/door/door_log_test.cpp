@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "door/log_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/support/faulty_file_calls.h"
 #include "platform/support/scratch_dir.h"
 #include "shared/io_error.h"
 
@@ -35,6 +38,27 @@ TEST(DoorLogTest, TwoRunsGiveOneHeaderAndAnEmptyLineAfterEachRun) {
             "\xFA 21:07:46 03-15-1996 - Jane Doe ran Zarvik.\r\n"
             "\xFA 21:07:46 03-15-1996 - User chose number: 555-123-4567\r\n"
             "\r\n");
+}
+
+// A torn line is cut back, so the log holds whole lines; a log whose lock
+// cannot be taken still gets its lines.
+TEST(DoorLogTest, ALineIsWrittenWholeOrNotAtAll) {
+  test::ScratchDir scratch;
+  test::FaultyFileCalls calls;
+  const platform::FileSystem fileSystem({}, calls);
+  platform::FakeClock clock({1996, 3, 14, 21, 7, 45, 0, 4});
+  DoorLog log(fileSystem, clock);
+  log.OpenLog(scratch / "ZARVIK.LOG");
+  const std::string header = scratch.Read("ZARVIK.LOG");
+
+  calls.FailAt(test::FileCall::kWrite, {.error = ENOSPC, .tear = test::Tear::kHalf});
+  EXPECT_THROW(log.LogLine(" - Lost on a full disk."), IoError);
+  EXPECT_EQ(scratch.Read("ZARVIK.LOG"), header);
+
+  calls.FailAt(test::FileCall::kLock, {.error = ENOLCK, .lasting = true});
+  log.LogLine(" - Kept without a lock.");
+  EXPECT_EQ(scratch.Read("ZARVIK.LOG"),
+            header + "\xFA 21:07:45 03-14-1996 - Kept without a lock.\r\n");
 }
 
 TEST(DoorLogTest, AnUnwritableLogEndsWithAnIoError) {
