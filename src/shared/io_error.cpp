@@ -15,8 +15,7 @@ int RuntimeErrorOf(platform::DosError error, int otherwise) {
 
 void ThrowIoError(const std::string& path, platform::DosError error, int otherwise,
                   std::string_view action) {
-  throw IoError(path, RuntimeErrorOf(error, otherwise),
-                std::string(action) + " " + platform::DosErrorText(error));
+  throw IoError(path, RuntimeErrorOf(error, otherwise), action, platform::DosErrorText(error));
 }
 
 }  // namespace zvk

@@ -23,8 +23,16 @@ inline constexpr int kInvalidNumericFormat = 106;
 
 class IoError : public std::runtime_error {
  public:
-  IoError(std::string path, int errorNumber, const std::string& what)
-      : std::runtime_error(what + ": " + path), path_(std::move(path)), number_(errorNumber) {}
+  // "<what> <path>: <reason>", for instance "cannot open /srv/bbs/LOG: access denied".
+  IoError(std::string path, int errorNumber, std::string_view what, std::string_view reason)
+      : std::runtime_error(std::string(what) + " " + path + ": " + std::string(reason)),
+        path_(std::move(path)),
+        number_(errorNumber) {}
+  // "<path>: <problem>", for a file that was read but holds something wrong.
+  IoError(std::string path, int errorNumber, std::string_view problem)
+      : std::runtime_error(path + ": " + std::string(problem)),
+        path_(std::move(path)),
+        number_(errorNumber) {}
 
   const std::string& Path() const { return path_; }
   // The runtime error number, which is also the program's exit code.
@@ -39,7 +47,7 @@ class IoError : public std::runtime_error {
 // their numbers; anything else becomes otherwise (the read or write error).
 int RuntimeErrorOf(platform::DosError error, int otherwise);
 
-// Throws IoError for path: "<action> <error text>", with RuntimeErrorOf's number.
+// Throws IoError "<action> <path>: <error text>", with RuntimeErrorOf's number.
 [[noreturn]] void ThrowIoError(const std::string& path, platform::DosError error, int otherwise,
                                std::string_view action);
 
