@@ -19,9 +19,26 @@ dpkg-deb -x "$deb" "$root"
 
 for file in usr/bin/ZARVIK usr/share/man/man1/ZARVIK.1.gz usr/share/doc/zarvik/sysop-guide.md \
             usr/share/doc/zarvik/zvkcfg.md usr/share/doc/zarvik/line-options.md usr/share/zarvik/examples/demo/ZARVIK.CFG \
-            usr/share/zarvik/examples/door32-launcher.sh; do
+            usr/share/zarvik/examples/door32-launcher.sh usr/share/doc/zarvik/copyright \
+            usr/share/doc/zarvik/changelog.gz usr/share/zarvik/examples/systemd/zarvik.socket \
+            usr/share/zarvik/examples/logrotate/zarvik; do
   [ -e "$root/$file" ] || fail "$file is not in the package"
 done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/zarvik/copyright" || fail "the copyright file is not in the machine-readable format"
+zcat "$root/usr/share/doc/zarvik/changelog.gz" | head -1 | grep -q "^zarvik ($(dpkg-deb -f "$deb" Version)) " ||
+  fail "the changelog does not start with this version"
+
+# Lintian's errors (its warnings are shown, not counted). Without lintian the
+# check is skipped: bash scripts/setup.sh package installs it.
+if command -v lintian >/dev/null; then
+  lintian "$deb" >"$scratch/lintian.txt" 2>&1 || true
+  grep -v '^running with root privileges' "$scratch/lintian.txt" || true
+  ! grep -q '^E: ' "$scratch/lintian.txt" || fail "lintian reports errors on $(basename "$deb")"
+else
+  echo "package test: lintian is not installed; the package is not checked with it"
+fi
+
 man --warnings -l "$root/usr/share/man/man1/ZARVIK.1.gz" >/dev/null 2>"$scratch/man.err" || true
 [ ! -s "$scratch/man.err" ] || fail "ZARVIK.1: $(cat "$scratch/man.err")"
 

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a purpose:
 #   setup.sh build   what building the programs needs (the demo uses this)
-#   setup.sh package that, and what building the Debian package needs
+#   setup.sh package that, and what building and checking the Debian package
+#                    needs
 #   setup.sh test    that, and everything the tests, fuzz targets and
 #                    benchmarks need (the default)
 set -euo pipefail
 
 purpose=${1:-test}
 build_packages=(cmake ninja-build g++)
-package_packages=(dpkg-dev)
+# lintian checks the built package (scripts/package_test.sh).
+package_packages=(dpkg-dev lintian)
+# logrotate and systemd-analyze check the service examples (scripts/check_examples.sh).
 test_packages=(clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
-               libvterm-dev tmux man-db)
+               libvterm-dev tmux man-db logrotate)
 
 packages=("${build_packages[@]}")
 case "$purpose" in

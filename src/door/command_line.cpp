@@ -46,7 +46,48 @@ void ApplyOption(char option, std::string_view value, CallerValues& caller) {
   }
 }
 
+constexpr OptionHelp kRunOptions[] = {
+    {"/L", "", "local mode, given first: the SysOp's screen, no line"},
+    {"/D:", "path", "directory of the drop files (DORINFO1.DEF or\nDORINFOn.DEF, EXITINFO.BBS)"},
+    {"/T:", "minutes", "minutes left (the drop file's value is then not used)"},
+    {"/B:", "rate", "line rate in bit/s (0 = no caller on a line)"},
+    {"/P:", "port", "port number (1 = first port)"},
+    {"/N:", "node", "node number (for DORINFOn.DEF)"},
+    {"/I:", "minutes", "inactivity limit in minutes (default 5; /I:0 none)"},
+    {"/K:", "n", "accepted and ignored"},
+};
+
+constexpr OptionHelp kLineOptions[] = {
+    {"/STDIO", "", "the caller on standard input and output (the default)"},
+    {"/SOCKET:", "n",
+     "the caller on the socket the BBS passes as descriptor n\n"
+     "(also /HANDLE:n and /H:n)"},
+    {"/DEVICE:", "path", "the caller on a serial device, e.g. /DEVICE:/dev/ttyS0"},
+    {"/MODEM:", "path", "the caller on a device named as a modem\n(a virtual modem on a pty)"},
+    {"/UTF8", "", "the caller's terminal speaks UTF-8 (with any line)"},
+};
+
+constexpr OptionHelp kSysOpModes[] = {
+    {"--check", "[run options]",
+     "tell what a run with these options would find,\n"
+     "without opening the line or changing any file;\n"
+     "exit code 0 when a run would start, 1 otherwise"},
+    {"--show", "FILE",
+     "print EXITINFO.BBS, USERS.BBS, DIALED.DAT, LOCDIAL.DAT,\n"
+     "a Hudson base (its directory) or a JAM base as text"},
+};
+
+constexpr OptionGroup kDoorOptionGroups[] = {
+    {"Run options (after / or -, letters in any case)", kRunOptions},
+    {"Line options (one of the first four; /UTF8 beside any)", kLineOptions},
+    {"For the SysOp (as the first argument)", kSysOpModes},
+};
+
 }  // namespace
+
+std::span<const OptionGroup> DoorOptionGroups() {
+  return kDoorOptionGroups;
+}
 
 std::string WithTrailingSeparator(std::string text) {
   if (!text.empty() && (text.back() == '\\' || text.back() == '/')) {

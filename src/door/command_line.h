@@ -1,6 +1,7 @@
 // The door's command line and the search for its home directory.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "door/caller_values.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "shared/program_options.h"
 
 namespace zvk {
 
@@ -18,6 +20,17 @@ namespace zvk {
 // keep their case, since Linux paths are case-sensitive. Anything else is
 // ignored (other modules read their own options from the same list).
 void ParseDoorCommandLine(const std::vector<std::string>& arguments, CallerValues& caller);
+
+// The door's options as --help prints them, in groups: the run options read
+// here, the line options (platform/line_options) and the SysOp's modes. The
+// manual page and the guide are checked against this table.
+std::span<const OptionGroup> DoorOptionGroups();
+
+// What follows the program's name on the --help "Usage:" line, the README's
+// and the guide's option line.
+inline constexpr std::string_view kDoorSynopsis =
+    "[/L] [/D:dropdir] [/T:minutes] [/B:rate] [/P:port] [/N:node] [/I:minutes] [/UTF8] "
+    "[line option]";
 
 struct HomeSearch {
   std::string homePath;  // empty = current directory; otherwise ends in a separator

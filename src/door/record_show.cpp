@@ -112,13 +112,26 @@ int ShowNumberLog(std::ostream& out, std::string_view path, const std::vector<st
   return 0;
 }
 
+// The utility blanks a record rather than closing the gap, and an entry with
+// an empty match text matches no number: only the others are local exchanges.
 int ShowLocalCalls(std::ostream& out, std::string_view path, const Bytes& bytes) {
   constexpr std::size_t kSize = LocalCallEntry::kSize;
-  out << "LOCDIAL.DAT " << Utf8(path) << " ("
-      << CountText(bytes.size() / kSize, "local exchange", "local exchanges") << ")\n";
+  std::vector<LocalCallEntry> used;
   for (std::size_t at = 0; at + kSize <= bytes.size(); at += kSize) {
-    const LocalCallEntry entry =
+    LocalCallEntry entry =
         LocalCallEntry::CopyOf<LocalCallEntry>(std::span(bytes).subspan(at, kSize));
+    if (!entry.LocalMatch().empty()) {
+      used.push_back(std::move(entry));
+    }
+  }
+  const std::size_t empty = bytes.size() / kSize - used.size();
+  out << "LOCDIAL.DAT " << Utf8(path) << " ("
+      << CountText(used.size(), "local exchange", "local exchanges");
+  if (empty != 0) {
+    out << ", " << CountText(empty, "empty record", "empty records");
+  }
+  out << ")\n";
+  for (const LocalCallEntry& entry : used) {
     out << "  \"" << Utf8(entry.LocalMatch()) << "\" is dialled as \"" << Utf8(entry.LocalReplace())
         << "\"\n";
   }
@@ -128,21 +141,37 @@ int ShowLocalCalls(std::ostream& out, std::string_view path, const Bytes& bytes)
   return 0;
 }
 
+constexpr char kKludgeMark = '\x01';
+
+// A kludge line (^A, a keyword and its value) is shown as such, not as the
+// glyph the CP437 conversion gives ^A.
+void KludgeRow(std::ostream& out, std::string_view kludge) {
+  Row(out, "Kludge", Utf8(kludge));
+}
+
 // Message text: CR ends a line; LF and the soft CR (8Dh) some editors store
 // are dropped. Each line is converted on its own, since the CP437 conversion
 // shows control bytes as their glyphs.
-std::string MessageText(std::string_view text) {
-  std::string result;
+void ShowMessageText(std::ostream& out, std::string_view text) {
   std::string line;
+  const auto endLine = [&out, &line] {
+    if (line.starts_with(kKludgeMark)) {
+      KludgeRow(out, std::string_view(line).substr(1));
+    } else {
+      out << Utf8(line) << "\n";
+    }
+    line.clear();
+  };
   for (const char c : text) {
     if (c == '\r') {
-      result += Utf8(line) + "\n";
-      line.clear();
+      endLine();
     } else if (c != '\n' && c != '\x8D') {
       line += c;
     }
   }
-  return line.empty() ? result : result + Utf8(line) + "\n";
+  if (!line.empty()) {
+    endLine();
+  }
 }
 
 int ShowListing(std::ostream& out, std::string_view path,
@@ -162,7 +191,10 @@ int ShowListing(std::ostream& out, std::string_view path,
     Row(out, "To", Utf8(message.to));
     Row(out, "Subject", Utf8(message.subject));
     Row(out, "Written", message.written);
-    out << MessageText(message.text);
+    for (const std::string& kludge : message.kludges) {
+      KludgeRow(out, kludge);
+    }
+    ShowMessageText(out, message.text);
   }
   for (const std::string& problem : list->problems) {
     out << "Problem: " << problem << "\n";

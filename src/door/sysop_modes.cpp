@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "door/command_line.h"
 #include "door/door_context.h"
 #include "door/installation_check.h"
 #include "door/record_show.h"
@@ -14,29 +15,14 @@ namespace {
 
 constexpr std::string_view kUsage =
     "The call-back verification door: started by the BBS with a caller on line.\n"
-    "\n"
-    "Run options (after / or -, letters in any case):\n"
-    "  /L           local mode, when given first: the SysOp's screen and keyboard\n"
-    "  /D:path      directory of the drop files (DORINFO1.DEF, EXITINFO.BBS)\n"
-    "  /T:minutes   minutes left   /B:rate  line rate in bit/s (0 = no line)\n"
-    "  /P:port      port number    /N:node  node number (DORINFOn.DEF)\n"
-    "  /STDIO       the caller on standard input and output (the default)\n"
-    "  /SOCKET:n    the caller on the socket the BBS passes as descriptor n\n"
-    "  /DEVICE:path the caller on a serial device, e.g. /DEVICE:/dev/ttyS0\n"
-    "  /MODEM:path  the caller on a device named as a modem (a virtual modem on a pty)\n"
-    "\n"
-    "For the SysOp:\n"
-    "  --check [run options]  tell what a run with these options would find,\n"
-    "                         without opening the line or changing any file;\n"
-    "                         exit code 0 when a run would start, 1 otherwise\n"
-    "  --show FILE            print EXITINFO.BBS, USERS.BBS, DIALED.DAT, LOCDIAL.DAT,\n"
-    "                         a Hudson base (its directory) or a JAM base as text\n";
+    "\n";
 
 const ProgramDescription kDoor{
     .name = "ZARVIK",
     .version = kProgramVersion,
     .usage = kUsage,
-    .synopsis = "[/L] [/D:dropdir] [/T:n] [/B:n] [/P:n] [/N:n] [line option]",
+    .synopsis = kDoorSynopsis,
+    .options = DoorOptionGroups(),
 };
 
 }  // namespace

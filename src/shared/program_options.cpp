@@ -1,5 +1,6 @@
 #include "shared/program_options.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zvk {
@@ -8,12 +9,51 @@ std::string VersionText(const ProgramDescription& program) {
   return std::string(program.name) + " " + std::string(program.version) + "\n";
 }
 
+namespace {
+
+constexpr std::size_t kMinimumColumn = 13;
+
+std::string OptionForm(const OptionHelp& help) {
+  std::string form(help.option);
+  if (!help.argument.empty()) {
+    form += (help.option.ends_with(':') ? "" : " ") + std::string(help.argument);
+  }
+  return form;
+}
+
+std::string OptionLines(std::span<const OptionHelp> options, std::size_t column) {
+  std::string text;
+  for (const OptionHelp& help : options) {
+    const std::string form = OptionForm(help);
+    text += "  " + form + std::string(column - form.size(), ' ');
+    std::string_view meaning = help.meaning;
+    for (std::size_t end = meaning.find('\n'); end != std::string_view::npos;
+         end = meaning.find('\n')) {
+      text += std::string(meaning.substr(0, end)) + "\n" + std::string(column + 2, ' ');
+      meaning.remove_prefix(end + 1);
+    }
+    text += std::string(meaning) + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string HelpText(const ProgramDescription& program) {
+  std::size_t column = kMinimumColumn;
+  for (const OptionGroup& group : program.options) {
+    for (const OptionHelp& help : group.options) {
+      column = std::max(column, OptionForm(help).size() + 2);
+    }
+  }
   const std::string synopsis =
       program.synopsis.empty() ? std::string() : " " + std::string(program.synopsis);
-  return "Usage: " + std::string(program.name) + synopsis + "\n" + std::string(program.usage) +
-         "  --help       show this help and exit\n"
-         "  --version    show the version and exit\n";
+  std::string text =
+      "Usage: " + std::string(program.name) + synopsis + "\n" + std::string(program.usage);
+  for (const OptionGroup& group : program.options) {
+    text += std::string(group.title) + ":\n" + OptionLines(group.options, column) + "\n";
+  }
+  return text + OptionLines(kStandardOptions, column);
 }
 
 std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +12,31 @@
 
 namespace zvk {
 
+// One line of a program's table of options: the table --help prints, and
+// the one the manual pages and the guide are checked against.
+struct OptionHelp {
+  std::string_view option;    // as written, without its argument: "/D:", "/L", "--check"
+  std::string_view argument;  // "path", "[run options]"; empty for none
+  std::string_view meaning;   // lines after the first end in "\n" and are indented
+};
+
+struct OptionGroup {
+  std::string_view title;  // e.g. "Run options (after / or -, letters in any case)"
+  std::span<const OptionHelp> options;
+};
+
+// The options every program of the package answers.
+inline constexpr OptionHelp kStandardOptions[] = {
+    {"--help", "", "show this help and exit"},
+    {"--version", "", "show the version and exit"},
+};
+
 struct ProgramDescription {
   std::string_view name;      // as typed, e.g. "ZARVIK"
   std::string_view version;   // e.g. "0.50"
   std::string_view usage;     // the --help text after the "Usage:" line, lines ending in "\n"
   std::string_view synopsis;  // what follows the name on the "Usage:" line
+  std::span<const OptionGroup> options = {};  // printed after usage, before kStandardOptions
 };
 
 // The configuration utility's answers; its main calls

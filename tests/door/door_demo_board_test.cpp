@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 
+#include "door/exit_info.h"
+#include "door/user_record.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/support/helper_programs.h"
@@ -35,6 +40,57 @@ TEST(DemoBoardTest, CommittedBinaryFilesMatchTheGenerator) {
     EXPECT_TRUE(committed == scratch.Read(name))
         << name << " differs: run make_demo_board examples/demo";
   }
+}
+
+std::string DemoFile(const std::string& name) {
+  return ReadFile(std::string(ZVK_SOURCE_DIR) + "/examples/demo/" + name);
+}
+
+bool PrintableText(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// Every record of the demo's user file is one a BBS could have written: its
+// texts printable and well-formed, its numbers in range, its unused bytes zero
+// (no filler a SysOp would read in --show as garbage).
+TEST(DemoBoardTest, EveryUserRecordIsAPlausibleUser) {
+  const std::string users = DemoFile("USERS.BBS");
+  ASSERT_FALSE(users.empty());
+  ASSERT_EQ(users.size() % UserRecord::kSize, 0U);
+  const std::regex date("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{2}");
+  const std::regex phone("[0-9]{3}-[0-9]{3}-[0-9]{4}");
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(users.data()), users.size());
+  for (std::size_t at = 0; at < users.size(); at += UserRecord::kSize) {
+    const auto image = bytes.subspan(at, UserRecord::kSize);
+    const ConstUserView user{ConstByteView(image)};
+    SCOPED_TRACE("record " + std::to_string(at / UserRecord::kSize + 1) + ": " +
+                 std::string(user.UserName()));
+    const std::pair<std::size_t, std::size_t> texts[] = {
+        {user_field::kName, 35},       {user_field::kLocation, 25}, {user_field::kDataPhone, 15},
+        {user_field::kVoicePhone, 15}, {user_field::kLastTime, 5},  {user_field::kLastDate, 8},
+        {user_field::kFirstDate, 8}};
+    for (const auto& [offset, capacity] : texts) {
+      EXPECT_LE(image[offset], capacity) << "length byte at " << offset;
+      EXPECT_TRUE(PrintableText(ConstByteView(image).Str(offset, capacity))) << offset;
+    }
+    EXPECT_FALSE(user.UserName().empty());
+    EXPECT_TRUE(std::regex_match(std::string(user.UserDataPhone()), phone));
+    EXPECT_TRUE(std::regex_match(std::string(user.UserVoicePhone()), phone));
+    EXPECT_TRUE(std::regex_match(std::string(user.UserFirstDate()), date));
+    EXPECT_TRUE(std::regex_match(std::string(user.UserLastDate()), date));
+    EXPECT_GE(user.UserSecurity(), 1);
+    EXPECT_LE(user.UserSecurity(), 255);
+    EXPECT_NE(user.UserPasswordCrc(), 0U);
+    EXPECT_EQ(user.UserAttribute(), 0) << "no demo user is deleted";
+    EXPECT_EQ(user.UserScreenLength(), 24);
+    // Past the birth date nothing the door reads is set.
+    const auto tail = image.subspan(user_field::kFirstDate + 9);
+    EXPECT_TRUE(std::ranges::all_of(tail, [](std::uint8_t b) { return b == 0; }));
+  }
+  // The demo caller's record in EXITINFO.BBS is the one in USERS.BBS.
+  const std::string exitInfo = DemoFile("EXITINFO.BBS");
+  const std::string caller = exitInfo.substr(ExitInfo::kUserOffset, UserRecord::kSize);
+  EXPECT_NE(users.find(caller), std::string::npos);
 }
 
 }  // namespace

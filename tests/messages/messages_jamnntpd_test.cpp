@@ -32,6 +32,30 @@ std::optional<std::string> FindJamnntpd() {
   return std::nullopt;
 }
 
+// What the ELF header of a program says about its build: "" for a 32-bit
+// build (or a file that is no ELF program), otherwise a description of the
+// 64-bit build. jamnntpd keeps the JAM index entry in a structure of two
+// longs, so a 64-bit build steps through the .JDX file 16 bytes at a time
+// instead of 8 and sees every second message only: Debian's amd64 package
+// does that. Its i386 package reads JAM bases correctly.
+std::string SixtyFourBitBuild(const std::string& path) {
+  const std::string header = testing::ReadBytes(path).substr(0, 20);
+  constexpr char kElf64 = 2;
+  if (header.size() < 20 ||
+      !header.starts_with("\x7F"
+                          "ELF") ||
+      header[4] != kElf64) {
+    return "";
+  }
+  const int machine =
+      static_cast<unsigned char>(header[18]) | static_cast<unsigned char>(header[19]) << 8;
+  constexpr int kX86_64 = 62;
+  constexpr int kAarch64 = 183;
+  return machine == kX86_64    ? "x86-64"
+         : machine == kAarch64 ? "arm64"
+                               : "64-bit, machine " + std::to_string(machine);
+}
+
 // A port nobody listens on right now.
 int FreePort() {
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
@@ -124,12 +148,57 @@ Article SplitArticle(const std::vector<std::string>& lines) {
   return article;
 }
 
+// The check that keeps a 64-bit jamnntpd from failing the tests below, on
+// the first bytes of real ELF headers.
+TEST(JamnntpdBuildTest, A64BitBuildIsToldFromItsElfHeader) {
+  ScratchDirectory scratch;
+  const auto header = [](char elfClass, int machine) {
+    std::string bytes =
+        "\x7F"
+        "ELF";
+    bytes += elfClass;
+    bytes += std::string(13, '\x01');
+    bytes += static_cast<char>(machine & 0xFF);
+    bytes += static_cast<char>(machine >> 8);
+    return bytes + std::string(44, '\0');
+  };
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"amd64", header(2, 62), "x86-64"},
+      {"arm64", header(2, 183), "arm64"},
+      {"i386", header(1, 3), ""},
+      {"armhf", header(1, 40), ""},
+      {"script", "#!/bin/sh\nexec jamnntpd \"$@\"\n", ""},
+      {"short",
+       "\x7F"
+       "ELF\x02",
+       ""},
+  };
+  for (const auto& [name, bytes, expected] : cases) {
+    WriteBytes(scratch.File(name), bytes);
+    EXPECT_EQ(SixtyFourBitBuild(scratch.File(name)), expected) << name;
+  }
+  if (const std::optional<std::string> installed = FindJamnntpd()) {
+    const std::string real = SixtyFourBitBuild(*installed);
+    EXPECT_TRUE(real.empty() || real == "x86-64" || real == "arm64") << real;
+  }
+}
+
 class JamnntpdTest : public ::testing::Test {
  protected:
   void SetUp() override {
     jamnntpd = FindJamnntpd();
     if (!jamnntpd) {
       GTEST_SKIP() << "jamnntpd is not installed (scripts/setup.sh installs it)";
+    }
+    if (const std::string build = SixtyFourBitBuild(*jamnntpd); !build.empty()) {
+      GTEST_SKIP() << *jamnntpd << " is a " << build
+                   << " build, which reads only every second entry of a JAM index; install "
+                      "Debian's i386 package (dpkg --add-architecture i386; apt-get install "
+                      "jamnntpd:i386, as scripts/setup.sh test does)";
     }
   }
 

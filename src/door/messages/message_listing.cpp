@@ -49,6 +49,25 @@ std::string UnixTimeText(std::uint32_t seconds) {
   return buffer;
 }
 
+// The kludge line a JAM subfield stands for, without its ^A; nothing for the
+// subfields that are not kludges.
+std::optional<std::string> JamKludge(std::uint16_t id, const std::string& data) {
+  switch (id) {
+    case jam::subfield::kMsgId:
+      return "MSGID: " + data;
+    case jam::subfield::kReplyId:
+      return "REPLY: " + data;
+    case jam::subfield::kPid:
+      return "PID: " + data;
+    case jam::subfield::kPath:
+      return "PATH: " + data;
+    case jam::subfield::kFtsKludge:
+      return data;
+    default:
+      return std::nullopt;
+  }
+}
+
 void ReadJamSubfields(std::span<const std::uint8_t> fields, ListedMessage& message) {
   std::size_t at = 0;
   while (at + jam::kSubfieldHeaderSize <= fields.size()) {
@@ -66,6 +85,8 @@ void ReadJamSubfields(std::span<const std::uint8_t> fields, ListedMessage& messa
       message.to = data;
     } else if (id == jam::subfield::kSubject) {
       message.subject = data;
+    } else if (const std::optional<std::string> kludge = JamKludge(id, data)) {
+      message.kludges.push_back(*kludge);
     }
     at += length;
   }
@@ -154,6 +175,7 @@ std::optional<MessageListing> ListHudsonBoard(const platform::FileSystem& fileSy
         .written = Field(image, H::kPostDate, H::kDateLength) + " " +
                    Field(image, H::kPostTime, H::kTimeLength),
         .deleted = (header.MsgAttr() & H::kDeleted) != 0,
+        .kludges = {},
         .text = withText ? HudsonText(text, header, listing.problems) : std::string(),
     });
   }

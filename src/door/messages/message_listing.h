@@ -21,6 +21,9 @@ struct ListedMessage {
   std::string subject;
   std::string written;  // "MM-DD-YY HH:MM" (Hudson) or "YYYY-MM-DD HH:MM:SS" (JAM)
   bool deleted = false;
+  // JAM: the kludges kept in header subfields, as "PID: ZARVIK 0.50". A
+  // Hudson message keeps its kludges in the text, as lines starting with ^A.
+  std::vector<std::string> kludges;
   std::string text;  // CP437, lines ended by CR
 };
 

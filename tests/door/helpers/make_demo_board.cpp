@@ -51,23 +51,71 @@ ConfigRecord DemoConfiguration() {
   return config;
 }
 
-const test::BoardUser kDemoCaller{"Demo Caller", "555-123-4567", "555-987-6543"};
+// A user as the BBS keeps it: every field the door reads set to what a real
+// board would hold, and the bytes the door does not read left zero.
+struct DemoUser {
+  std::string name;
+  std::string location;
+  std::string dataPhone;
+  std::string voicePhone;
+  std::string password;
+  std::uint16_t security;
+  std::uint8_t flagsA;
+  std::uint32_t calls;
+  std::string firstDate;
+  std::string lastDate;
+};
 
+const DemoUser kDemoSysOp{"Demo SysOp", "Springfield", "555-000-0001", "555-000-0001", "SYSOP", 255,
+                          0xFF,         812,           "01-02-26",     "12-12-26"};
+const DemoUser kJane{"Jane Example", "Springfield", "555-222-3333", "555-222-4444",
+                     "JANE",         100,           0x01,           57,
+                     "03-14-26",     "12-11-26"};
+const DemoUser kDemoCaller{
+    "Demo Caller", "Springfield", "555-123-4567", "555-987-6543", "DEMO", 10, 0x00, 1,
+    "12-12-26",    "12-12-26"};
+const DemoUser kLarry{"Long Distance Larry",
+                      "New York, NY",
+                      "212-555-0199",
+                      "212-555-0100",
+                      "LARRY",
+                      10,
+                      0x00,
+                      3,
+                      "11-30-26",
+                      "12-01-26"};
+
+UserRecord DemoUserRecord(const DemoUser& user) {
+  UserRecord record;
+  record.SetStr(user_field::kName, 35, user.name);
+  record.SetStr(user_field::kLocation, 25, user.location);
+  record.SetStr(user_field::kDataPhone, 15, user.dataPhone);
+  record.SetStr(user_field::kVoicePhone, 15, user.voicePhone);
+  record.SetU32(user_field::kPasswordCrc, TextCrc(user.password));
+  record.SetStr(user_field::kLastDate, 8, user.lastDate);
+  record.SetStr(user_field::kLastTime, 5, "14:50");
+  record.SetStr(user_field::kFirstDate, 8, user.firstDate);
+  record.SetU8(user_field::kFlags, user.flagsA);
+  record.SetU16(user_field::kSecurity, user.security);
+  record.SetU32(user_field::kCalls, user.calls);
+  record.SetU16(user_field::kScreenLength, 24);
+  return record;
+}
+
+std::string DemoUsersFile() {
+  std::string image;
+  for (const DemoUser* user : {&kDemoSysOp, &kJane, &kDemoCaller, &kLarry}) {
+    image += Bytes(DemoUserRecord(*user).Data());
+  }
+  return image;
+}
+
+// The demo caller's EXITINFO.BBS holds the caller's record as USERS.BBS does.
 std::string DemoExitInfo() {
   ExitInfo record;
   record.SetU16(2, 1234);  // calls to the system
-  record.SetStr(6, 35, "Jane Example");
-  constexpr std::size_t user = ExitInfo::kUserOffset;
-  record.SetStr(user + user_field::kName, 35, kDemoCaller.name);
-  record.SetStr(user + user_field::kLocation, 25, "Springfield");
-  record.SetStr(user + user_field::kDataPhone, 15, kDemoCaller.dataPhone);
-  record.SetStr(user + user_field::kVoicePhone, 15, kDemoCaller.voicePhone);
-  record.SetU32(user + user_field::kPasswordCrc, TextCrc("DEMO"));
-  record.SetStr(user + user_field::kLastDate, 8, "12-12-26");
-  record.SetStr(user + user_field::kLastTime, 5, "14:50");
-  record.SetStr(user + user_field::kFirstDate, 8, "12-12-26");
-  record.SetU16(user + user_field::kSecurity, 10);
-  record.SetU16(user + user_field::kScreenLength, 24);
+  record.SetStr(6, 35, kJane.name);
+  record.SetBytes(ExitInfo::kUserOffset, DemoUserRecord(kDemoCaller).Data());
   record.SetU16(1293, 60);  // time limit
   return Bytes(record.Data());
 }
@@ -80,18 +128,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string directory = std::string(argv[1]) + "/";
-  const test::BoardUser users[] = {
-      {"Demo SysOp", "555-000-0001", "555-000-0001"},
-      {"Jane Example", "555-222-3333", "555-222-4444"},
-      kDemoCaller,
-      {"Long Distance Larry", "212-555-0199", "212-555-0100"},
-  };
   const test::LocalCall localCalls[] = {{"555-", ""}, {"1-555-", ""}};
 
   const platform::FileSystem files;
   const bool written =
       DemoConfiguration().Save(files, directory + "ZARVIK.CFG") == platform::dos::kOk &&
-      WriteFile(directory + "USERS.BBS", test::UsersFileImage(users)) &&
+      WriteFile(directory + "USERS.BBS", DemoUsersFile()) &&
       WriteFile(directory + "LOCDIAL.DAT", test::LocalCallTableImage(localCalls)) &&
       WriteFile(directory + "EXITINFO.BBS", DemoExitInfo());
   if (!written) {
