@@ -6,7 +6,9 @@
 //
 // With a descriptor (the caller's line the door handed down), the editor
 // greets the caller on it, reads one line of text typed there (ended by CR)
-// and puts it into the message.
+// and puts it into the message, followed by the line "Line: blocking" or
+// "Line: non-blocking" (the mode it was handed the descriptor in).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
     if (::write(fd, greeting, sizeof greeting - 1) < 0) {
       return 3;
     }
-    body = ReadLineFrom(fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    const char* mode = (flags & O_NONBLOCK) != 0 ? "non-blocking" : "blocking";
+    body = ReadLineFrom(fd) + "\r\nLine: " + mode;
   }
   std::ofstream(path, std::ios::binary) << body << "\r\n";
   return 0;
