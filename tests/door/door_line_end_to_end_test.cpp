@@ -152,6 +152,26 @@ INSTANTIATE_TEST_SUITE_P(Lines, EditorOnTheLineTest,
                                                                        : "NonBlockingSocket";
                          });
 
+// The default editor command names a DOS editor that a Linux board lacks.
+TEST_F(EditorOnTheLineTest, TheDefaultEditorMissingIsToldAndLogged) {
+  const platform::FileSystem files;
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetEditorCommand("KORVENT.EXE -N:*N");
+  ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
+  DoorCall call(board_, DoorCall::Line::kSocket);
+  call.ReadUntil("proceed");
+  call.Type("y");
+  // The prompt: "Press a key to return to the BBS ...".
+  call.ReadUntil("eturn");
+  EXPECT_TRUE(
+      Has(test::WithoutEscapes(call.Received()), "Sorry, the message editor is not available."));
+  call.Type("x");
+  EXPECT_EQ(call.WaitForEnd(), 0);
+  EXPECT_TRUE(Has(BoardFile("ZARVIK.LOG"), " - Message editor \"KORVENT.EXE -N:1\" not found."));
+  EXPECT_FALSE(std::filesystem::exists(board_ + "/ZVKPOST.DAT"));
+}
+
 // The processor time a process has used so far, in clock ticks.
 long ProcessorTicks(pid_t process) {
   std::ifstream in("/proc/" + std::to_string(process) + "/stat");
