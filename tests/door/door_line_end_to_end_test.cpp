@@ -238,6 +238,9 @@ TEST_F(DoorLineTest, HangUpAndStopSignalsEndTheDoorInOrder) {
     EXPECT_NE(settings.c_lflag & ECHO, 0u);
     EXPECT_NE(settings.c_lflag & ICANON, 0u);
     EXPECT_EQ(BoardFile("EXITINFO.BBS"), exitInfo);
+    // The log is closed as at any end of a run: with its empty line.
+    EXPECT_TRUE(BoardFile("ZARVIK.LOG").ends_with(" ran Zarvik.\r\n\r\n"))
+        << BoardFile("ZARVIK.LOG");
   }
   const std::string log = BoardFile("ZARVIK.LOG");
   EXPECT_NE(log.find(" - Demo Caller ran Zarvik."), std::string::npos) << log;
