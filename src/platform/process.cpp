@@ -223,22 +223,26 @@ ChildEnd ChildProcess::WaitForEnd() {
 // cleared here for the child's run, not in the child, and put back afterwards.
 void ChildProcess::HandOverBlocking(const std::vector<int>& inherit) {
   for (const int descriptor : inherit) {
-    const bool seen =
-        std::any_of(handedModes_.begin(), handedModes_.end(),
-                    [descriptor](const HandedMode& h) { return h.descriptor == descriptor; });
     const int flags = fcntl(descriptor, F_GETFL);
-    if (seen || flags < 0 || (flags & O_NONBLOCK) == 0) {
+    if (flags < 0 || (flags & O_NONBLOCK) == 0) {
       continue;
     }
-    if (fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-      handedModes_.push_back({descriptor, flags});
+    const int duplicate = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) {
+      continue;
+    }
+    if (fcntl(duplicate, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+      handedModes_.push_back({duplicate, flags});
+    } else {
+      close(duplicate);
     }
   }
 }
 
 void ChildProcess::RestoreModes() {
   for (const HandedMode& handed : handedModes_) {
-    fcntl(handed.descriptor, F_SETFL, handed.flags);
+    fcntl(handed.duplicate, F_SETFL, handed.flags);
+    close(handed.duplicate);
   }
   handedModes_.clear();
 }

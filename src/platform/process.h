@@ -56,9 +56,12 @@ class ChildProcess {
   bool Running() const { return pid_ > 0; }
 
  private:
+  // A descriptor switched to blocking for the child. The mode is put back
+  // through a duplicate: it shares the open file, and stays valid when the
+  // parent closes its own number meanwhile (which a new file may then get).
   struct HandedMode {
-    int descriptor;
-    int flags;  // the status flags the door had set
+    int duplicate;
+    int flags;  // the status flags as they were
   };
 
   void HandOverBlocking(const std::vector<int>& inherit);

@@ -148,6 +148,26 @@ TEST(ChildProcessTest, HandsDescriptorsOverBlockingAndRestoresTheirModeAfterward
   close(line[1]);
 }
 
+// The mode goes back to the open file that was handed over, even when the
+// parent has closed its number meanwhile and a new file got it.
+TEST(ChildProcessTest, TheModeGoesBackToTheFileHandedOverNotToItsNumber) {
+  int line[2];
+  ASSERT_EQ(pipe2(line, O_CLOEXEC | O_NONBLOCK), 0);
+  const int sameFile = dup(line[0]);
+  ChildProcess child;
+  ASSERT_EQ(child.Start(HelperProgram("process_probe"), {"exit", "0"}, Environment(), {line[0]}),
+            dos::kOk);
+  close(line[0]);
+  int fresh[2];
+  ASSERT_EQ(pipe2(fresh, O_CLOEXEC), 0);
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_NE(fcntl(sameFile, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(fcntl(fresh[0], F_GETFL) & O_NONBLOCK, 0);
+  for (const int descriptor : {sameFile, line[1], fresh[0], fresh[1]}) {
+    close(descriptor);
+  }
+}
+
 // A program that cannot be run gives the descriptors back as they were too.
 TEST(ChildProcessTest, AFailedStartLeavesTheDescriptorsModeAlone) {
   ScratchDir scratch;
