@@ -3,12 +3,16 @@
 #include <string>
 
 #include "console/console.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/screen.h"
 #include "shared/io_error.h"
 
 namespace zvk {
 
 namespace {
+
+constexpr char kCentredDot = '\xFA';
 
 // The screen's line "· Unable to ..." as the log's event " - Unable to ...". A
 // log that cannot be written takes nothing further from the run: the screen
@@ -22,6 +26,21 @@ void LogPostingProblem(DoorLog& log, std::string_view line) {
     log.LogLine(" - " + std::string(line.substr(text == std::string_view::npos ? 0 : text)));
   } catch (const IoError&) {
   }
+}
+
+// The directory a scratch file goes to, as a full path on this system: an
+// empty HomePath is the current directory.
+std::string ScratchDirectoryShown(const Door& door) {
+  const std::string& home = door.caller.homePath;
+  std::string directory =
+      home.empty() ? platform::CurrentDirectory() : door.io.files.HostPath(home);
+  if (!directory.starts_with('/')) {
+    directory = platform::CurrentDirectory() + "/" + directory;
+  }
+  while (directory.size() > 1 && directory.back() == '/') {
+    directory.pop_back();
+  }
+  return directory;
 }
 
 }  // namespace
@@ -50,6 +69,28 @@ void PostDoorMessage(Door& door, std::string_view textPath, std::string_view sub
                      std::string_view from, std::string_view to) {
   PostMessageFile(DoorPostingContext(door), textPath, subject, from, to,
                   door.config.WelcomeBoard());
+}
+
+void PostDoorText(Door& door, std::string_view text, std::string_view subject,
+                  std::string_view from, std::string_view to) {
+  std::string name;
+  platform::File file;
+  platform::DosError error = door.io.files.CreateUnique(door.caller.homePath, name, file);
+  if (error == platform::dos::kOk) {
+    error = file.Write(text.data(), text.size());
+    file.Close();
+    if (error == platform::dos::kOk) {
+      PostDoorMessage(door, name, subject, from, to);
+    }
+    door.io.files.Remove(name);
+  }
+  if (error != platform::dos::kOk) {
+    const PostingContext context = DoorPostingContext(door);
+    context.showLocal(std::string(1, kCentredDot) + " Unable to write msg to base: " +
+                      MessageAreaId(context.settings, door.config.WelcomeBoard()) +
+                      " (cannot write its text in " + ScratchDirectoryShown(door) + ": " +
+                      platform::DosErrorText(error) + ")");
+  }
 }
 
 }  // namespace zvk

@@ -17,4 +17,13 @@ PostingContext DoorPostingContext(Door& door);
 void PostDoorMessage(Door& door, std::string_view textPath, std::string_view subject,
                      std::string_view from, std::string_view to);
 
+// Posts text as one message the same way, through a scratch file of its own
+// in HomePath (nodes posting at once never share one), deleted afterwards. A
+// text that cannot be written there (a full disk, a directory the door may not
+// write) is a message lost like one the base refuses: "· Unable to write msg
+// to base: ..." with the directory and the reason, on the local screen and in
+// the log, and the door goes on.
+void PostDoorText(Door& door, std::string_view text, std::string_view subject,
+                  std::string_view from, std::string_view to);
+
 }  // namespace zvk

@@ -1,5 +1,8 @@
 #include "door/external_program.h"
 
+#include <string>
+
+#include "platform/dos_error.h"
 #include "platform/process.h"
 #include "shared/text_helpers.h"
 
@@ -169,27 +172,56 @@ std::optional<std::string> FindProgram(std::string name, const platform::Environ
   return std::nullopt;
 }
 
+bool ExternalResult::Failed() const {
+  return outcome != Outcome::kRan || end.signal != 0 || end.exitStatus != 0;
+}
+
+std::string ExternalFailureText(const ExternalResult& result) {
+  switch (result.outcome) {
+    case ExternalResult::Outcome::kNotFound:
+      return "not found";
+    case ExternalResult::Outcome::kNotStarted:
+      return "could not be started (" + platform::DosErrorText(result.startError) + ")";
+    case ExternalResult::Outcome::kRan:
+      break;
+  }
+  if (result.end.signal != 0) {
+    return "ended by signal " + std::to_string(result.end.signal);
+  }
+  if (result.end.exitStatus != 0) {
+    return "ended with exit status " + std::to_string(result.end.exitStatus);
+  }
+  return {};
+}
+
 ExternalResult RunExternal(std::string_view command, const ExternalCodes& codes,
                            const platform::Environment& environment,
                            const platform::FileSystem& fileSystem, const std::vector<int>& inherit,
                            const ChildHandOver& handOver) {
-  const ExternalCommand split = SplitCommand(ExpandCommandCodes(command, codes, environment));
+  ExternalResult result;
+  result.commandLine = ExpandCommandCodes(command, codes, environment);
+  const ExternalCommand split = SplitCommand(result.commandLine);
   const std::optional<std::string> program = FindProgram(split.program, environment, fileSystem);
   if (!program) {
-    return ExternalResult::kNotFound;
+    return result;
   }
   if (handOver.beforeChild) {
     handOver.beforeChild();
   }
   platform::ChildProcess child;
-  const platform::DosError started = child.Start(*program, split.arguments, environment, inherit);
-  if (started == platform::dos::kOk) {
-    child.Wait();
+  result.startError = child.Start(*program, split.arguments, environment, inherit);
+  if (result.startError == platform::dos::kOk) {
+    result.outcome = ExternalResult::Outcome::kRan;
+    result.end = child.WaitForEnd();
+  } else {
+    result.outcome = result.startError == platform::dos::kFileNotFound
+                         ? ExternalResult::Outcome::kNotFound
+                         : ExternalResult::Outcome::kNotStarted;
   }
   if (handOver.afterChild) {
     handOver.afterChild();
   }
-  return started == platform::dos::kOk ? ExternalResult::kRan : ExternalResult::kNotStarted;
+  return result;
 }
 
 }  // namespace zvk

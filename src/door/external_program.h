@@ -16,6 +16,7 @@
 
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 
 namespace zvk {
 
@@ -61,7 +62,23 @@ struct ChildHandOver {
   std::function<void()> afterChild;
 };
 
-enum class ExternalResult { kRan, kNotFound, kNotStarted };
+// What became of one run.
+struct ExternalResult {
+  enum class Outcome { kRan, kNotFound, kNotStarted };
+  Outcome outcome = Outcome::kNotFound;
+  std::string commandLine;            // as run: the codes replaced
+  platform::DosError startError = 0;  // kNotStarted: why
+  platform::ChildEnd end{};           // kRan: how the program ended
+
+  // The program did not run, or it ended by a signal or with an exit status
+  // other than 0.
+  bool Failed() const;
+};
+
+// Why a failed run failed, for the SysOp: "not found", "could not be started
+// (access denied)", "ended with exit status 3", "ended by signal 9"; empty when
+// it did not fail.
+std::string ExternalFailureText(const ExternalResult& result);
 
 // Expands, splits, finds and runs the command, waiting for it to end.
 // inherit lists the descriptors the child keeps (the caller's line).

@@ -91,14 +91,30 @@ bool AskToPost(Door& door) {
   return AskYesNo(door, " Are you ready to proceed? ", EscapeMeans::kNo);
 }
 
-void RunEditor(Door& door) {
+// Runs the editor; a run that failed is logged with the command and why.
+ExternalResult RunEditor(Door& door) {
   const std::vector<int> inherit =
       door.io.childDescriptors ? door.io.childDescriptors() : std::vector<int>{};
   const ExternalCodes codes{door.caller.nodeNumber, door.caller.lineRate, door.caller.linePort,
                             door.minutesLeft, inherit.empty() ? -1 : inherit.front()};
   door.io.console.ConsoleFlushOutput();
-  RunExternal(door.config.EditorCommand(), codes, door.io.environment, door.io.files, inherit,
-              {door.io.beforeChild, door.io.afterChild});
+  const ExternalResult run =
+      RunExternal(door.config.EditorCommand(), codes, door.io.environment, door.io.files, inherit,
+                  {door.io.beforeChild, door.io.afterChild});
+  if (run.Failed()) {
+    door.log.LogLine(" - Message editor \"" + run.commandLine + "\" " + ExternalFailureText(run) +
+                     ".");
+  }
+  return run;
+}
+
+// The caller learns why no message can be written, instead of being sent
+// back without a word.
+[[noreturn]] void EditorNotAvailable(Door& door) {
+  Gap(door);
+  SayPlus(door, " Sorry, the message editor is not available.");
+  PromptKey(door, " Press a key to return to the BBS ...");
+  ExitWithGoodbye(door);
 }
 
 }  // namespace
@@ -113,10 +129,14 @@ void IntroMessage(Door& door) {
   }
   Gap(door);
   Ask(door, " Swapping Out For External Message Editor.. ");
-  RunEditor(door);
+  const ExternalResult editor = RunEditor(door);
 
+  // A message the editor left is posted even when it ended badly.
   const std::string message = door.caller.dropPath + kMessageFile;
   if (!FileExists(door.io.files, message)) {
+    if (editor.Failed()) {
+      EditorNotAvailable(door);
+    }
     ExitWithGoodbye(door);
   }
   PostDoorMessage(door, message, "Newuser Introduction Message", door.caller.callerName,

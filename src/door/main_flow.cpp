@@ -86,15 +86,21 @@ void MainMenu(Door& door, const Verification& verification) {
 
 void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string_view programPath,
               const Verification& verification) {
-  door.io.console.ConsoleStartup();
-  door.io.console.DetectMultitasker();
-  DoorStartup(door, arguments, programPath);
-  door.startup.complete = true;
-  if (door.config.NewUserMessages()) {
-    IntroMessage(door);
+  try {
+    door.io.console.ConsoleStartup();
+    door.io.console.DetectMultitasker();
+    DoorStartup(door, arguments, programPath);
+    door.startup.complete = true;
+    if (door.config.NewUserMessages()) {
+      IntroMessage(door);
+    }
+    MainMenu(door, verification);
+    ExitWithGoodbye(door);
+  } catch (const ProgramEnd&) {
+    // A stop signal ends the run at whatever wait it meets.
+    CloseAfterStopSignal(door);
+    throw;
   }
-  MainMenu(door, verification);
-  ExitWithGoodbye(door);
 }
 
 }  // namespace zvk

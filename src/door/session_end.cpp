@@ -5,7 +5,9 @@
 #include "console/console.h"
 #include "console/line_operations.h"
 #include "door/screens.h"
+#include "platform/end_signals.h"
 #include "platform/screen.h"
+#include "shared/io_error.h"
 
 namespace zvk {
 
@@ -45,6 +47,21 @@ void DropCaller(Door& door, bool secondTry) {
 void ExitWithGoodbye(Door& door) {
   GoodbyeScreen(door);
   DoorExit(door);
+}
+
+void CloseAfterStopSignal(Door& door) {
+  if (platform::StopSignal() == 0) {
+    return;
+  }
+  if (door.exitInfo) {
+    door.exitInfo->Close();
+  }
+  // A log that cannot take its last line changes nothing: the door is
+  // ending as the signal asked.
+  try {
+    door.log.CloseLog();
+  } catch (const IoError&) {
+  }
 }
 
 }  // namespace zvk

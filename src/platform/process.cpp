@@ -119,7 +119,8 @@ std::optional<std::string> FindOnPath(const std::string& program, const Environm
   return std::nullopt;
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), handedModes_(std::exchange(other.handedModes_, {})) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
@@ -127,6 +128,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
       Wait();
     }
     pid_ = std::exchange(other.pid_, -1);
+    handedModes_ = std::exchange(other.handedModes_, {});
   }
   return *this;
 }
@@ -168,6 +170,7 @@ DosError ChildProcess::Start(const std::string& program, const std::vector<std::
   std::sort(keep.begin(), keep.end());
   keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
 
+  HandOverBlocking(inherit);
   const pid_t pid = fork();
   if (pid == 0) {
     RunChild(path->c_str(), argv.data(), envp.data(), inherit, keep, report[1]);
@@ -176,6 +179,7 @@ DosError ChildProcess::Start(const std::string& program, const std::vector<std::
   close(report[1]);
   if (pid < 0) {
     close(report[0]);
+    RestoreModes();
     return DosErrorFromErrno(forkError);
   }
   const int execError = ReadChildError(report[0]);
@@ -189,21 +193,58 @@ DosError ChildProcess::Start(const std::string& program, const std::vector<std::
 }
 
 int ChildProcess::Wait() {
-  if (!Running()) {
+  const ChildEnd end = WaitForEnd();
+  if (!end.ran) {
     return -1;
   }
+  return end.signal != 0 ? 128 + end.signal : end.exitStatus;
+}
+
+ChildEnd ChildProcess::WaitForEnd() {
+  if (!Running()) {
+    return {};
+  }
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0) {
-    if (errno != EINTR) {
-      pid_ = -1;
-      return -1;
-    }
+  pid_t waited = 0;
+  while ((waited = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
   }
   pid_ = -1;
-  if (WIFSIGNALED(status)) {
-    return 128 + WTERMSIG(status);
+  RestoreModes();
+  if (waited < 0) {
+    return {};
   }
-  return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) {
+    return {true, 0, WTERMSIG(status)};
+  }
+  return {true, WEXITSTATUS(status), 0};
+}
+
+// O_NONBLOCK belongs to the open file, which parent and child share: it is
+// cleared here for the child's run, not in the child, and put back afterwards.
+void ChildProcess::HandOverBlocking(const std::vector<int>& inherit) {
+  for (const int descriptor : inherit) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) == 0) {
+      continue;
+    }
+    const int duplicate = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) {
+      continue;
+    }
+    if (fcntl(duplicate, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+      handedModes_.push_back({duplicate, flags});
+    } else {
+      close(duplicate);
+    }
+  }
+}
+
+void ChildProcess::RestoreModes() {
+  for (const HandedMode& handed : handedModes_) {
+    fcntl(handed.duplicate, F_SETFL, handed.flags);
+    close(handed.duplicate);
+  }
+  handedModes_.clear();
 }
 
 void ChildProcess::Kill(int signal) {

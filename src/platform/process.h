@@ -19,6 +19,13 @@ bool IsExecutableFile(const std::string& path);
 // searched along the PATH of environment (executable regular files only).
 std::optional<std::string> FindOnPath(const std::string& program, const Environment& environment);
 
+// How a child program ended: its exit status, or the signal that ended it.
+struct ChildEnd {
+  bool ran = false;    // false: no child was running
+  int exitStatus = 0;  // when it exited
+  int signal = 0;      // the signal that ended it; 0 when it exited
+};
+
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -32,20 +39,36 @@ class ChildProcess {
   // in environment, which also becomes the child's whole environment.
   // Descriptors 0, 1, 2 and those in inherit are left open in the child under
   // their numbers (close-on-exec is cleared in the child only); all others are
-  // closed. The child starts with SIGPIPE at its default and no signals
-  // blocked. A program that cannot be found or run gives 2, an inherit entry
-  // that is not open 6.
+  // closed. The inherited descriptors are handed over in blocking mode, as
+  // programs expect them: a non-blocking one is switched for the child's run
+  // and gets its mode back when the child has ended (Wait). The child starts
+  // with SIGPIPE at its default and no signals blocked. A program that cannot
+  // be found or run gives 2, an inherit entry that is not open 6.
   DosError Start(const std::string& program, const std::vector<std::string>& arguments,
                  const Environment& environment, const std::vector<int>& inherit = {});
   // Waits for the end; the exit code, or 128 + signal number when killed; -1
   // when no child is running.
   int Wait();
+  // Waits for the end and says how it came.
+  ChildEnd WaitForEnd();
   void Kill(int signal);
   pid_t Id() const { return pid_; }
   bool Running() const { return pid_ > 0; }
 
  private:
+  // A descriptor switched to blocking for the child. The mode is put back
+  // through a duplicate: it shares the open file, and stays valid when the
+  // parent closes its own number meanwhile (which a new file may then get).
+  struct HandedMode {
+    int duplicate;
+    int flags;  // the status flags as they were
+  };
+
+  void HandOverBlocking(const std::vector<int>& inherit);
+  void RestoreModes();
+
   pid_t pid_ = -1;
+  std::vector<HandedMode> handedModes_;
 };
 
 // Start and Wait in one; nullopt with error set when it cannot start.

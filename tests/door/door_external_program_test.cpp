@@ -83,15 +83,53 @@ TEST_F(FindProgramTest, RunExternalRunsTheChildAndHandsTheTerminalOver) {
   const ChildHandOver handOver{[&] { calls.push_back("before"); },
                                [&] { calls.push_back("after"); }};
 
-  EXPECT_EQ(
-      RunExternal("writer -N:*N " + marker, {5, 0, 0, 0}, environment, fileSystem_, {}, handOver),
-      ExternalResult::kRan);
+  const ExternalResult ran =
+      RunExternal("writer -N:*N " + marker, {5, 0, 0, 0}, environment, fileSystem_, {}, handOver);
+  EXPECT_EQ(ran.outcome, ExternalResult::Outcome::kRan);
+  EXPECT_FALSE(ran.Failed());
   EXPECT_EQ(scratch_.Read("ran"), "-N:5\n");
   EXPECT_EQ(calls, (std::vector<std::string>{"before", "after"}));
 
-  EXPECT_EQ(RunExternal("nosuch.exe", {}, environment, fileSystem_, {}, handOver),
-            ExternalResult::kNotFound);
+  EXPECT_EQ(RunExternal("nosuch.exe", {}, environment, fileSystem_, {}, handOver).outcome,
+            ExternalResult::Outcome::kNotFound);
   EXPECT_EQ(calls.size(), 2u);
+}
+
+// How a run failed, in the words the log gives it, with the command as run.
+TEST_F(FindProgramTest, AFailedRunSaysWhy) {
+  Executable("bin/fails");
+  scratch_.Write("bin/fails", "#!/bin/sh\nexit 3\n");
+  Executable("bin/killed");
+  scratch_.Write("bin/killed", "#!/bin/sh\nkill -9 $$\n");
+  const std::string broken = scratch_.Write("bin/broken", "#!/nonexistent/interpreter\n");
+  ::chmod(broken.c_str(), 0755);
+  // Executable, but neither a binary nor a script the system can start.
+  const std::string garbage = scratch_.Write("bin/garbage", "not a program\n");
+  ::chmod(garbage.c_str(), 0755);
+  Executable("bin/fine");
+  const platform::Environment environment(
+      Variables{{"PATH", scratch_ / "bin"}, {"COMSPEC", "/bin/sh"}});
+  struct Case {
+    const char* command;
+    const char* why;  // empty: the run did not fail
+  };
+  const Case cases[] = {
+      {"fine -N:*N", ""},
+      {"KORVENT.EXE -N:*N", "not found"},
+      {"broken", "not found"},
+      {"fails -N:*N", "ended with exit status 3"},
+      {"killed", "ended by signal 9"},
+      {"garbage", "could not be started (general failure)"},
+  };
+  for (const Case& c : cases) {
+    const ExternalResult result =
+        RunExternal(c.command, {4, 0, 0, 0}, environment, fileSystem_, {});
+    EXPECT_EQ(result.Failed(), *c.why != '\0') << c.command;
+    EXPECT_EQ(ExternalFailureText(result), c.why) << c.command;
+  }
+  EXPECT_EQ(
+      RunExternal("KORVENT.EXE -N:*N", {4, 0, 0, 0}, environment, fileSystem_, {}).commandLine,
+      "KORVENT.EXE -N:4");
 }
 
 }  // namespace

@@ -66,6 +66,49 @@ TEST(IntroMessageTest, AnEditorThatSavesNothingSendsTheCallerBack) {
   EXPECT_EQ(board.ReadFile(kPosted), "");
 }
 
+// An editor that is missing or fails without a message: the caller is told,
+// the log names the command as run and why, and the door ends as after an
+// empty message, recording nobody.
+TEST(IntroMessageTest, AMissingOrFailingEditorIsExplainedAndLogged) {
+  struct Case {
+    const char* command;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"KORVENT.EXE -N:*N", " - Message editor \"KORVENT.EXE -N:1\" not found."},
+      {"test_editor fail 3", " - Message editor \"test_editor fail 3\" ended with exit status 3."},
+      {"test_editor kill", " - Message editor \"test_editor kill\" ended by signal 9."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    IntroBoard board("save");
+    board.door.config.SetEditorCommand(c.command);
+    board.CallerAnswers("Are you ready to proceed?", "y");
+    board.CallerAnswers("Press a key to return to the BBS", "x");
+    EXPECT_EQ(board.Run([&] { IntroMessage(board.door); }), 0);
+    const std::string seen = board.CallerPlainText();
+    const std::size_t sorry = seen.find(" Sorry, the message editor is not available.");
+    EXPECT_NE(sorry, std::string::npos) << seen;
+    EXPECT_NE(seen.find("Returning To The BBS ...", sorry), std::string::npos) << seen;
+    EXPECT_NE(board.LogText().find(c.logged), std::string::npos) << board.LogText();
+    EXPECT_EQ(board.ReadFile(kPosted), "");
+  }
+}
+
+// The editor's exit status does not decide whether its message counts: a
+// message it left is posted, and the failure is still logged.
+TEST(IntroMessageTest, AMessageLeftByAFailingEditorIsPosted) {
+  IntroBoard board("savefail");
+  board.CallerAnswers("Are you ready to proceed?", "y");
+  EXPECT_EQ(board.Run([&] { IntroMessage(board.door); }), std::nullopt);
+  EXPECT_EQ(board.CallerPlainText().find("not available"), std::string::npos);
+  EXPECT_EQ(board.ReadFile(kPosted), CrcBytes("John Smith"));
+  EXPECT_NE(board.LogText().find(" - Message editor \"test_editor savefail\" ended with exit "
+                                 "status 1."),
+            std::string::npos)
+      << board.LogText();
+}
+
 TEST(IntroMessageTest, TheSavedMessageIsPostedRemovedAndTheCallerRecorded) {
   IntroBoard board("save");
   board.WriteFile(kPosted, CrcBytes("someone else"));

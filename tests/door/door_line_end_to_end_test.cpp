@@ -11,13 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "door/support/door_calls.h"
+#include "messages/support/hudson_reader.h"
 #include "platform/file_system.h"
+#include "platform/support/helper_programs.h"
 #include "platform/support/scratch_dir.h"
 #include "platform/support/tmux_session.h"
 #include "shared/config_record.h"
@@ -76,6 +79,98 @@ INSTANTIATE_TEST_SUITE_P(Lines, DoorLineTest,
                          [](const auto& line) {
                            return line.param == DoorCall::Line::kSocket ? "Socket" : "Pty";
                          });
+
+// The descriptor through which a process holds path open; -1 when none.
+int DescriptorOf(pid_t process, const std::string& path) {
+  const std::string directory = "/proc/" + std::to_string(process) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) {
+      return std::stoi(entry.path().filename().string());
+    }
+  }
+  return -1;
+}
+
+// Whether the process's descriptor is in non-blocking mode.
+bool NonBlockingIn(pid_t process, int descriptor) {
+  std::ifstream in("/proc/" + std::to_string(process) + "/fdinfo/" + std::to_string(descriptor));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("flags:")) {
+      return (std::stoul(line.substr(6), nullptr, 8) & O_NONBLOCK) != 0;
+    }
+  }
+  ADD_FAILURE() << "no descriptor " << descriptor;
+  return false;
+}
+
+// The new caller writes an introduction in the test editor, which talks to
+// the caller on the line the door hands it. The door keeps its line
+// non-blocking (a device it opened so, a socket the BBS gave so); the editor
+// gets it blocking, as editors expect, and the door its own mode back.
+class EditorOnTheLineTest : public DoorLineTest {
+ protected:
+  EditorOnTheLineTest() {
+    const platform::FileSystem files;
+    ConfigRecord config;
+    EXPECT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+    config.SetNewUserMessages(true);
+    config.SetEditorCommand("test_editor save *H");
+    EXPECT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
+  }
+};
+
+TEST_P(EditorOnTheLineTest, TheEditorGetsTheLineBlockingAndTheDoorItsModeBack) {
+  const std::string editor = test::HelperProgram("test_editor");
+  DoorCall call(
+      board_, GetParam(), {},
+      {{"PATH", editor.substr(0, editor.rfind('/'))}, {"ZVK_TEST_MSGTMP", board_ + "/MSGTMP"}});
+  call.ReadUntil("proceed");
+  const int doorLine = GetParam() == DoorCall::Line::kModem
+                           ? DescriptorOf(call.Process(), call.CallerLinePath())
+                           : DoorCall::kDoorSocket;
+  ASSERT_GE(doorLine, 0);
+  call.Type("y");
+  EXPECT_TRUE(Has(call.ReadUntil("press Enter"), "Test editor: type your message"));
+  call.Type("Hi from the caller\r");
+  EXPECT_TRUE(Has(test::WithoutEscapes(call.ReadUntil("uit")), "Main Menu - Make A Choice"));
+  EXPECT_TRUE(NonBlockingIn(call.Process(), doorLine));
+  EXPECT_EQ(call.ExitCode(), 0);
+
+  const zvk::testing::HudsonBaseContents base = zvk::testing::ReadHudsonBase(board_ + "/MSGBASE");
+  ASSERT_EQ(base.messages.size(), 1u);
+  EXPECT_TRUE(Has(base.messages[0].text, "Hi from the caller")) << base.messages[0].text;
+  EXPECT_TRUE(Has(base.messages[0].text, "Line: blocking")) << base.messages[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, EditorOnTheLineTest,
+                         ::testing::Values(DoorCall::Line::kModem,
+                                           DoorCall::Line::kNonBlockingSocket),
+                         [](const auto& line) {
+                           return line.param == DoorCall::Line::kModem ? "Modem"
+                                                                       : "NonBlockingSocket";
+                         });
+
+// The default editor command names a DOS editor that a Linux board lacks.
+TEST_F(EditorOnTheLineTest, TheDefaultEditorMissingIsToldAndLogged) {
+  const platform::FileSystem files;
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetEditorCommand("KORVENT.EXE -N:*N");
+  ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
+  DoorCall call(board_, DoorCall::Line::kSocket);
+  call.ReadUntil("proceed");
+  call.Type("y");
+  // The prompt: "Press a key to return to the BBS ...".
+  call.ReadUntil("eturn");
+  EXPECT_TRUE(
+      Has(test::WithoutEscapes(call.Received()), "Sorry, the message editor is not available."));
+  call.Type("x");
+  EXPECT_EQ(call.WaitForEnd(), 0);
+  EXPECT_TRUE(Has(BoardFile("ZARVIK.LOG"), " - Message editor \"KORVENT.EXE -N:1\" not found."));
+  EXPECT_FALSE(std::filesystem::exists(board_ + "/ZVKPOST.DAT"));
+}
 
 // The processor time a process has used so far, in clock ticks.
 long ProcessorTicks(pid_t process) {
@@ -143,6 +238,9 @@ TEST_F(DoorLineTest, HangUpAndStopSignalsEndTheDoorInOrder) {
     EXPECT_NE(settings.c_lflag & ECHO, 0u);
     EXPECT_NE(settings.c_lflag & ICANON, 0u);
     EXPECT_EQ(BoardFile("EXITINFO.BBS"), exitInfo);
+    // The log is closed as at any end of a run: with its empty line.
+    EXPECT_TRUE(BoardFile("ZARVIK.LOG").ends_with(" ran Zarvik.\r\n\r\n"))
+        << BoardFile("ZARVIK.LOG");
   }
   const std::string log = BoardFile("ZARVIK.LOG");
   EXPECT_NE(log.find(" - Demo Caller ran Zarvik."), std::string::npos) << log;

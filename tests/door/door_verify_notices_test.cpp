@@ -8,6 +8,7 @@
 #include "door/door_posting.h"
 #include "door/support/verification_rig.h"
 #include "door/verify/sysop_notices.h"
+#include "platform/file_system.h"
 #include "shared/io_error.h"
 
 namespace zvk {
@@ -117,7 +118,7 @@ TEST(SysOpNoticeTest, NoticesGetScratchFilesOfTheirOwnAndOneThatFailsLeavesNone)
   VerificationRig rig;
   rig.harness.fileCalls.FailAt(test::FileCall::kWrite,
                                {.error = ENOSPC, .tear = test::Tear::kHalf});
-  EXPECT_THROW(PostSysOpNotice(rig.door, WrongFormatNotice(rig.door)), IoError);
+  EXPECT_NO_THROW(PostSysOpNotice(rig.door, WrongFormatNotice(rig.door)));
   EXPECT_FALSE(rig.NoticeFileLeft());
   // A scratch file another node is still writing is not touched.
   rig.harness.WriteFile("C:\\ZARVIK\\ZVOTHER1", "another node's notice");
@@ -125,6 +126,63 @@ TEST(SysOpNoticeTest, NoticesGetScratchFilesOfTheirOwnAndOneThatFailsLeavesNone)
   EXPECT_EQ(rig.harness.ReadFile("C:\\ZARVIK\\ZVOTHER1"), "another node's notice");
   ASSERT_EQ(rig.Messages().size(), 1u);
   EXPECT_EQ(rig.Messages()[0].subject, "No Callback Hours Enabled");
+}
+
+bool ShownLocally(const VerificationRig& rig, std::string_view text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (rig.harness.LocalRow(row).find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A notice whose scratch file cannot be made or written is lost like one the
+// base refuses: reported with the real directory and the reason, on the local
+// screen and in the log; the door goes on and the next notice is posted.
+TEST(SysOpNoticeTest, ANoticeThatCannotBeWrittenIsReportedAndTheDoorGoesOn) {
+  struct Case {
+    const char* name;
+    test::FileCall call;
+    int error;
+    bool homeIsCurrentDirectory;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"full disk", test::FileCall::kCreateUnique, ENOSPC, false, "disk full"},
+      {"home not writable", test::FileCall::kCreateUnique, EACCES, false, "access denied"},
+      {"current directory not writable", test::FileCall::kCreateUnique, EACCES, true,
+       "access denied"},
+      {"disk full while writing", test::FileCall::kWrite, ENOSPC, false, "disk full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VerificationRig rig;
+    std::string directory = rig.harness.HostPath("C:\\ZARVIK\\");
+    directory.pop_back();
+    if (c.homeIsCurrentDirectory) {
+      rig.door.caller.homePath.clear();
+      directory = platform::CurrentDirectory();
+    }
+    rig.harness.fileCalls.FailAt(c.call, {.error = c.error, .tear = test::Tear::kHalf});
+    EXPECT_NO_THROW(PostSysOpNotice(rig.door, WrongFormatNotice(rig.door)));
+    rig.harness.fileCalls.Heal();
+
+    EXPECT_TRUE(rig.Messages().empty());
+    EXPECT_FALSE(rig.NoticeFileLeft());
+    const std::string logged =
+        " - Unable to write msg to base: H001C:\\RA\\MSGBASE\\ (cannot write its "
+        "text in " +
+        directory + ": " + c.reason + ")\r\n";
+    EXPECT_NE(rig.harness.LogText().find(logged), std::string::npos) << logged << "\n"
+                                                                     << rig.harness.LogText();
+    EXPECT_TRUE(ShownLocally(rig, "\xFA Unable to write msg to base: H001C:\\RA\\MSGBASE\\"));
+    EXPECT_EQ(rig.harness.ToCaller().find("Unable"), std::string::npos);
+
+    rig.door.caller.homePath = "C:\\ZARVIK\\";
+    PostSysOpNotice(rig.door, OutOfHoursNotice(rig.door));
+    EXPECT_EQ(rig.Messages().size(), 1u);
+  }
 }
 
 TEST(SysOpNoticeTest, WhatTheCallerWaitsForIsSentBeforeALockRetryWaits) {

@@ -147,7 +147,7 @@ TEST_F(PosterTest, AFailedWriteIsShownLocally) {
   ASSERT_EQ(holder.ReadLine(), "locked");
   PostTemplate("second");
   EXPECT_EQ(screen,
-            std::vector<std::string>{"\xFA Unable to write msg to base: H005" + base + "\\"});
+            std::vector<std::string>{"\xFA Unable to write msg to base: H005" + base + "/"});
   EXPECT_EQ(testing::ReadHudsonBase(base).messages.size(), 1u);
 }
 
@@ -164,6 +164,32 @@ TEST_F(PosterTest, AreaIdsNameTheBoardInThreeDigitsOrTheJamBase) {
   EXPECT_EQ(MessageAreaId(settings, 5), "JD:\\JAM\\NEWUSER");
   settings.msgBasePath = std::string(200, 'p');
   EXPECT_EQ(MessageAreaId(settings, 5).size(), 128u);
+}
+
+// The area id is what the failure lines show: a path reads as the SysOp
+// wrote it, a separator added in its own style.
+TEST_F(PosterTest, AreaIdsKeepTheStyleOfTheConfiguredPath) {
+  struct Case {
+    const char* path;
+    bool jam;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"/srv/bbs/msg/", false, "H001/srv/bbs/msg/"},
+      {"/srv/bbs/msg", false, "H001/srv/bbs/msg/"},
+      {"msg", false, "H001msg\\"},
+      {"C:\\RA/MSGBASE", false, "H001C:\\RA/MSGBASE\\"},
+      {"", false, "H001"},
+      {"/srv/bbs/jam/newuser", true, "J/srv/bbs/jam/newuser"},
+      {"/srv/bbs/jam/newuser/", true, "J/srv/bbs/jam/newuser"},
+      {"D:\\JAM\\NEWUSER\\\\", true, "JD:\\JAM\\NEWUSER"},
+  };
+  for (const Case& c : cases) {
+    PostingSettings settings;
+    settings.msgBasePath = c.path;
+    settings.useJamBase = c.jam;
+    EXPECT_EQ(MessageAreaId(settings, 1), c.id) << c.path;
+  }
 }
 
 TEST_F(PosterTest, AJamBaseOnAMappedDriveGetsTheMessageWithItsSubfields) {

@@ -120,6 +120,90 @@ TEST(ChildProcessTest, InheritedDescriptorsStayCloseOnExecInTheParent) {
   close(ends[1]);
 }
 
+// Most programs take a non-blocking descriptor for an error: the child gets
+// each inherited one blocking, and the parent's mode is back once it ended.
+TEST(ChildProcessTest, HandsDescriptorsOverBlockingAndRestoresTheirModeAfterwards) {
+  int report[2];
+  int line[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(line, O_CLOEXEC | O_NONBLOCK), 0);
+  const int lineFlags = fcntl(line[0], F_GETFL);
+  ChildProcess child;
+  ASSERT_EQ(child.Start(HelperProgram("process_probe"),
+                        {"modes", std::to_string(report[1]), std::to_string(line[0]),
+                         std::to_string(line[1]), std::to_string(report[1])},
+                        Environment(), {report[1], line[0], line[1]}),
+            dos::kOk);
+  close(report[1]);
+  const std::string modes = ReadToEnd(report[0]);
+  close(report[0]);
+  const ChildEnd end = child.WaitForEnd();
+  EXPECT_TRUE(end.ran);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(modes, std::to_string(line[0]) + " blocking\n" + std::to_string(line[1]) +
+                       " blocking\n" + std::to_string(report[1]) + " blocking\n");
+  EXPECT_EQ(fcntl(line[0], F_GETFL), lineFlags);
+  EXPECT_NE(fcntl(line[1], F_GETFL) & O_NONBLOCK, 0);
+  close(line[0]);
+  close(line[1]);
+}
+
+// The mode goes back to the open file that was handed over, even when the
+// parent has closed its number meanwhile and a new file got it.
+TEST(ChildProcessTest, TheModeGoesBackToTheFileHandedOverNotToItsNumber) {
+  int line[2];
+  ASSERT_EQ(pipe2(line, O_CLOEXEC | O_NONBLOCK), 0);
+  const int sameFile = dup(line[0]);
+  ChildProcess child;
+  ASSERT_EQ(child.Start(HelperProgram("process_probe"), {"exit", "0"}, Environment(), {line[0]}),
+            dos::kOk);
+  close(line[0]);
+  int fresh[2];
+  ASSERT_EQ(pipe2(fresh, O_CLOEXEC), 0);
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_NE(fcntl(sameFile, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(fcntl(fresh[0], F_GETFL) & O_NONBLOCK, 0);
+  for (const int descriptor : {sameFile, line[1], fresh[0], fresh[1]}) {
+    close(descriptor);
+  }
+}
+
+// A program that cannot be run gives the descriptors back as they were too.
+TEST(ChildProcessTest, AFailedStartLeavesTheDescriptorsModeAlone) {
+  ScratchDir scratch;
+  const std::string broken = scratch.Write("broken", "#!/nonexistent/interpreter\n");
+  ASSERT_EQ(chmod(broken.c_str(), 0755), 0);
+  int line[2];
+  ASSERT_EQ(pipe2(line, O_CLOEXEC | O_NONBLOCK), 0);
+  ChildProcess child;
+  EXPECT_EQ(child.Start(broken, {}, Environment(), {line[0]}), dos::kFileNotFound);
+  EXPECT_NE(fcntl(line[0], F_GETFL) & O_NONBLOCK, 0);
+  close(line[0]);
+  close(line[1]);
+}
+
+TEST(ChildProcessTest, WaitForEndTellsAnExitFromASignal) {
+  const std::string probe = HelperProgram("process_probe");
+  struct Case {
+    std::vector<std::string> arguments;
+    ChildEnd expected;
+  } cases[] = {
+      {{"exit", "0"}, {true, 0, 0}},
+      {{"exit", std::to_string(128 + SIGTERM)}, {true, 128 + SIGTERM, 0}},
+      {{"signal", std::to_string(SIGTERM)}, {true, 0, SIGTERM}},
+  };
+  for (const Case& c : cases) {
+    ChildProcess child;
+    ASSERT_EQ(child.Start(probe, c.arguments, Environment()), dos::kOk);
+    const ChildEnd end = child.WaitForEnd();
+    EXPECT_EQ(end.ran, c.expected.ran) << c.arguments[0] << " " << c.arguments[1];
+    EXPECT_EQ(end.exitStatus, c.expected.exitStatus) << c.arguments[0] << " " << c.arguments[1];
+    EXPECT_EQ(end.signal, c.expected.signal) << c.arguments[0] << " " << c.arguments[1];
+  }
+  ChildProcess none;
+  EXPECT_FALSE(none.WaitForEnd().ran);
+}
+
 TEST(ChildProcessTest, StartFailuresAreDosErrors) {
   ScratchDir scratch;
   const std::string notExecutable = scratch.Write("script", "#!/bin/sh\n");

@@ -20,6 +20,29 @@ constexpr std::size_t kMaxLine = 255;
 constexpr std::string_view kSubjectMark = "%SUBJECT:";
 constexpr char kCentredDot = '\xFA';
 
+bool IsPathSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// The directory with a separator at its end, in the path's own style: "/" for
+// a path that uses only "/", so a Linux path reads as the SysOp wrote it.
+std::string WithEndSeparator(std::string directory) {
+  if (directory.empty() || IsPathSeparator(directory.back())) {
+    return directory;
+  }
+  const bool linuxStyle =
+      directory.find('/') != std::string::npos && directory.find('\\') == std::string::npos;
+  directory += linuxStyle ? '/' : '\\';
+  return directory;
+}
+
+std::string WithoutEndSeparators(std::string path) {
+  while (path.size() > 1 && IsPathSeparator(path.back())) {
+    path.pop_back();
+  }
+  return path;
+}
+
 std::string FirstWord(std::string_view name) {
   return std::string(name.substr(0, name.find(' ')));
 }
@@ -157,13 +180,13 @@ PostingSettings PostingSettingsOf(const ConfigRecord& config) {
 std::string MessageAreaId(const PostingSettings& settings, int board) {
   std::string id;
   if (settings.useJamBase) {
-    id = "J" + StripTrailing(settings.msgBasePath, '\\');
+    id = "J" + WithoutEndSeparators(settings.msgBasePath);
   } else {
     std::string boardText = std::to_string(board);
     if (boardText.size() < 3) {
       boardText.insert(0, 3 - boardText.size(), '0');
     }
-    id = "H" + boardText + AddBackslash(settings.msgBasePath);
+    id = "H" + boardText + WithEndSeparator(settings.msgBasePath);
   }
   return id.substr(0, kMaxAreaId);
 }

@@ -33,8 +33,11 @@ struct PostingContext {
   std::function<void(std::string_view line)> showLocal = [](std::string_view) {};
 };
 
-// The area id of the configured base: "J" + the JAM base path, or "H" + the
-// board number in three digits + the Hudson directory.
+// The area id of the configured base: "J" + the JAM base path without a
+// separator at its end, or "H" + the board number in three digits + the Hudson
+// directory ending in a separator. The id is also what the failure lines show,
+// so the path keeps the SysOp's style: a separator added to a Linux path is
+// "/", to a DOS path "\".
 std::string MessageAreaId(const PostingSettings& settings, int board);
 
 // Posts every ordinary file matching textPath (wildcards allowed) as a private,

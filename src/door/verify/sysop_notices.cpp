@@ -4,7 +4,6 @@
 #include "door/door_posting.h"
 #include "door/screens.h"
 #include "shared/dates.h"
-#include "shared/io_error.h"
 #include "shared/text_helpers.h"
 
 namespace zvk {
@@ -86,21 +85,7 @@ std::string NoticeText(const SysOpNotice& notice) {
 }
 
 void PostSysOpNotice(Door& door, const SysOpNotice& notice) {
-  const std::string text = NoticeText(notice);
-  std::string name;
-  platform::File file;
-  platform::DosError error = door.io.files.CreateUnique(door.caller.homePath, name, file);
-  if (error != platform::dos::kOk) {
-    ThrowIoError(door.caller.homePath, error, runtime_error::kDiskWriteError, "cannot create");
-  }
-  error = file.Write(text.data(), text.size());
-  file.Close();
-  if (error != platform::dos::kOk) {
-    door.io.files.Remove(name);
-    ThrowIoError(name, error, runtime_error::kDiskWriteError, "cannot write");
-  }
-  PostDoorMessage(door, name, notice.subject, kSender, door.config.SysOpName());
-  door.io.files.Remove(name);
+  PostDoorText(door, NoticeText(notice), notice.subject, kSender, door.config.SysOpName());
 }
 
 SysOpNotice WrongFormatNotice(Door& door) {

@@ -28,9 +28,9 @@ struct SysOpNotice {
 // every line ended by CR LF.
 std::string NoticeText(const SysOpNotice& notice);
 
-// Writes the notice to a new scratch file in HomePath, posts it, and deletes
-// it whatever the posting gave. A notice file that cannot be written throws
-// IoError (and leaves no file behind).
+// Posts the notice through a scratch file of its own in HomePath, deleted
+// whatever the posting gave (PostDoorText). A notice that cannot be written
+// there is reported as a message the base refused, and the door goes on.
 void PostSysOpNotice(Door& door, const SysOpNotice& notice);
 
 // N1: the chosen number is not in the North American form.

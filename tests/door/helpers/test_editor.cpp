@@ -3,12 +3,18 @@
 //   test_editor save [descriptor]   writes the message file named by the
 //                                   environment variable ZVK_TEST_MSGTMP
 //   test_editor quit                leaves without saving
+//   test_editor fail <status>       leaves without saving, with that exit status
+//   test_editor kill                ends by SIGKILL without saving
+//   test_editor savefail            saves, then exits with status 1
 //
 // With a descriptor (the caller's line the door handed down), the editor
 // greets the caller on it, reads one line of text typed there (ended by CR)
-// and puts it into the message.
+// and puts it into the message, followed by the line "Line: blocking" or
+// "Line: non-blocking" (the mode it was handed the descriptor in).
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +38,12 @@ int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "quit") == 0) {
     return 0;
   }
+  if (std::strcmp(argv[1], "fail") == 0) {
+    return argc >= 3 ? std::atoi(argv[2]) : 1;
+  }
+  if (std::strcmp(argv[1], "kill") == 0) {
+    ::raise(SIGKILL);
+  }
   const char* path = std::getenv("ZVK_TEST_MSGTMP");
   if (path == nullptr) {
     std::fprintf(stderr, "test_editor: ZVK_TEST_MSGTMP is not set\n");
@@ -44,8 +56,10 @@ int main(int argc, char** argv) {
     if (::write(fd, greeting, sizeof greeting - 1) < 0) {
       return 3;
     }
-    body = ReadLineFrom(fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    const char* mode = (flags & O_NONBLOCK) != 0 ? "non-blocking" : "blocking";
+    body = ReadLineFrom(fd) + "\r\nLine: " + mode;
   }
   std::ofstream(path, std::ios::binary) << body << "\r\n";
-  return 0;
+  return std::strcmp(argv[1], "savefail") == 0 ? 1 : 0;
 }

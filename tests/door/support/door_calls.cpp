@@ -1,5 +1,6 @@
 #include "door/support/door_calls.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,7 +95,8 @@ DoorCall::DoorCall(const std::string& board, Line line, const std::vector<std::s
                    const Variables& environment) {
   std::vector<std::string> words = {"/D:" + board};
   std::vector<int> keep;
-  if (line == Line::kSocket) {
+  const bool socket = line == Line::kSocket || line == Line::kNonBlockingSocket;
+  if (socket) {
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0 ||
         dup2(sockets[1], kDoorSocket) != kDoorSocket) {
@@ -102,6 +104,9 @@ DoorCall::DoorCall(const std::string& board, Line line, const std::vector<std::s
       return;
     }
     close(sockets[1]);
+    if (line == Line::kNonBlockingSocket) {
+      fcntl(kDoorSocket, F_SETFL, fcntl(kDoorSocket, F_GETFL) | O_NONBLOCK);
+    }
     caller_ = sockets[0];
     words.push_back("/SOCKET:" + std::to_string(kDoorSocket));
     keep.push_back(kDoorSocket);
@@ -113,7 +118,7 @@ DoorCall::DoorCall(const std::string& board, Line line, const std::vector<std::s
     Variables variables = environment;
     variables.emplace_back("ZRVK", board);
     const ScopedVariables scoped(variables);
-    if (line == Line::kSocket) {
+    if (socket) {
       door_ = StartProgram(DoorProgram(), words, {}, keep);
     } else if (line == Line::kModem) {
       words.insert(words.begin() + 1, "/MODEM:" + pty_.SlavePath());
@@ -130,7 +135,7 @@ DoorCall::DoorCall(const std::string& board, Line line, const std::vector<std::s
     }
   }
   std::filesystem::current_path(previous);
-  if (line == Line::kSocket) {
+  if (socket) {
     close(kDoorSocket);
   } else if (line == Line::kPty) {
     pty_.CloseSlave();

@@ -33,7 +33,9 @@ class DoorCall {
  public:
   // kModem: a pty the door opens by name as a modem (/MODEM:), the way a
   // virtual modem is bridged; the door's own standard files are /dev/null.
-  enum class Line { kSocket, kPty, kModem };
+  // kNonBlockingSocket: a socket handed over in non-blocking mode, as some
+  // BBSes leave theirs.
+  enum class Line { kSocket, kPty, kModem, kNonBlockingSocket };
   // The door's end of a socket is its descriptor 17, a number clear of the
   // test's own descriptors.
   static constexpr int kDoorSocket = 17;

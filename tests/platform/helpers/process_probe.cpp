@@ -2,6 +2,9 @@
 //                              descriptors and then the value of ZVK_PROBE
 // process_probe exit <code>    exits with code
 // process_probe signal <n>     kills itself with signal n
+// process_probe modes <out-fd> <fd>...
+//                              writes to out-fd each fd with "blocking" or
+//                              "non-blocking", one a line
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,6 +14,17 @@
 #include <string>
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "modes") == 0) {
+    std::string text;
+    for (int i = 3; i < argc; ++i) {
+      const int flags = fcntl(std::atoi(argv[i]), F_GETFL);
+      text += std::string(argv[i]) + (flags < 0            ? " closed\n"
+                                      : flags & O_NONBLOCK ? " non-blocking\n"
+                                                           : " blocking\n");
+    }
+    const int out = std::atoi(argv[2]);
+    return write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4;
+  }
   if (argc != 3) {
     return 2;
   }
