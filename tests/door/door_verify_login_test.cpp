@@ -170,12 +170,34 @@ TEST_F(CallbackLoginTest, ACarrierLostWhileTypingEndsWithoutAnAction) {
   EXPECT_EQ(UserOnDisk().UserSecurity(), test::DoorHarness::kSecurity);
 }
 
-TEST_F(CallbackLoginTest, PasswordToCommentStoresTheRightTryAsTyped) {
-  rig_.config.SetPasswordToComment(true);
+// The comment holds the right try as it was compared: a-z upper-cased, cut to
+// 16 characters.
+TEST_F(CallbackLoginTest, PasswordToCommentStoresTheRightTryAsCompared) {
+  struct Case {
+    std::string password;  // as the BBS stored it
+    std::string typed;
+    std::string comment;
+  };
+  const Case cases[] = {
+      {"SECRET", "Secret", "[ Zarvik 0.50] User Password: \"SECRET\""},
+      {"ABCDEFGHIJKLMNOP", "abcdefghijklmnopqrst",
+       "[ Zarvik 0.50] User Password: \"ABCDEFGHIJKLMNOP\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    VerificationRig rig;
+    rig.SetPassword(c.password);
+    rig.config.SetPasswordToComment(true);
+    rig.config.SetPostWelcomeMessage(false);
+    for (const std::string& typed : {std::string("wrong"), c.typed}) {
+      rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), typed + "\r");
+    }
 
-  EXPECT_EQ(Login({"wrong", "Secret"}), 0);
+    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door); }), 0);
 
-  EXPECT_EQ(UserOnDisk().UserComment(), "[ Zarvik 0.50 ] User Password: \"Secret\"");
+    const ExitInfo onDisk = rig.ExitInfoOnDisk();
+    EXPECT_EQ(onDisk.ExitUser().UserComment(), c.comment);
+  }
 }
 
 TEST_F(CallbackLoginTest, WithoutPasswordToCommentTheCommentStays) {

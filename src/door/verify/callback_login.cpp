@@ -140,8 +140,10 @@ std::string PasswordKey(std::string_view typed) {
 }
 
 std::string PasswordComment(std::string_view typed) {
-  std::string comment = std::string("[ ") + kProgramName + " " + kProgramVersion +
-                        " ] User Password: \"" + std::string(typed) + "\"";
+  std::string key = PasswordKey(typed);
+  std::string comment =
+      std::string("[ ") + kProgramName + " " + kProgramVersion + "] User Password: \"" + key + "\"";
+  Wipe(key);
   comment.resize(std::min(comment.size(), kCommentCapacity));
   return comment;
 }

@@ -39,8 +39,8 @@ void SendWelcomeMessage(Door& door);
 
 // The comment written into the caller's record after a verification by
 // call-back when PasswordToComment is on: the program, its version and the
-// password as typed, in clear. The SysOp turns the toggle on for exactly
-// this; it is off unless chosen in ZVKCFG.
+// password as it was compared (PasswordKey), in clear. The SysOp turns the
+// toggle on for exactly this; it is off unless chosen in ZVKCFG.
 std::string PasswordComment(std::string_view typed);
 
 // The text of a try as it is compared: a-z upper-cased, cut to 16 characters.
