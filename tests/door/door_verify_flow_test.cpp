@@ -667,7 +667,7 @@ TEST_F(VerificationFlowTest, TheCallbackLoginFailureIsNotifiedWithTheLengthsOfTh
             "\r\n"
             "John Smith attempted verification at 9:05a on 03-14-1996.\r\n"
             "However this user failed all password attempts after callback was\r\n"
-            "successfully completed. Passwords attempted were:\r\n"
+            "successfully completed. Lengths of the passwords attempted:\r\n"
             "\r\n"
             "             Attempt #1: 7 characters\r\n"
             "             Attempt #2: 7 characters\r\n"

@@ -168,7 +168,7 @@ SysOpNotice PasswordFailuresNotice(Door& door, std::span<const std::size_t> tryL
       NoticeKind::kNotice,
       "Password Failures",
       {Attempted(door), "However this user failed all password attempts after callback was",
-       "successfully completed. Passwords attempted were:", ""}};
+       "successfully completed. Lengths of the passwords attempted:", ""}};
   for (std::size_t index = 0; index < tryLengths.size(); ++index) {
     notice.body.push_back(TryLine(index + 1, tryLengths[index]));
   }
