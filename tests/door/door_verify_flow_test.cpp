@@ -472,6 +472,19 @@ TEST_F(VerificationFlowTest, ALongDistanceCallerOutsideTheCallbackHoursIsSentAwa
   RefusedWithGoodbye();
 }
 
+TEST_F(VerificationFlowTest, ACallbackWindowToMidnightEndsAt2400) {
+  rig_.harness.clock.SetNow({1996, 3, 14, 14, 10, 0, 0, 4});
+  rig_.SetCallbackSlots({47, 48});
+  rig_.harness.CallerAnswers(std::string(VerificationRig::kWhichNumber), "1");
+  rig_.harness.CallerAnswers(kPressAKey, "x");
+
+  EXPECT_EQ(rig_.RunVerification(), 0);
+
+  EXPECT_TRUE(Has(rig_.Shown(),
+                  " time. Please call back between 23:00 and 24:00, and Zarvik will verify "
+                  "you.\r\n"));
+}
+
 TEST_F(VerificationFlowTest, NoCallbackSlotLeftTodaySaysSo) {
   rig_.harness.clock.SetNow({1996, 3, 14, 19, 5, 0, 0, 4});
   rig_.SetCallbackSlots({37, 38});
