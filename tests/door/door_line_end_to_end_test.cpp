@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,13 @@ using test::DoorCall;
 
 bool Has(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
+}
+
+// True while the process has not ended; it is not reaped here.
+bool StillRunning(pid_t process) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
 }
 
 class DoorLineTest : public ::testing::TestWithParam<DoorCall::Line> {
@@ -55,14 +63,16 @@ TEST_P(DoorLineTest, ACallerWithoutAModemIsNeverSentAModemCommandNorUpgraded) {
   call.Type(GetParam() == DoorCall::Line::kSocket ? "\r\n" : "\r");
   const std::string refusal = test::WithoutEscapes(call.ReadUntil("ress a key to return to the"));
   EXPECT_TRUE(Has(refusal, "This line has no modem to call you back with")) << refusal;
-  EXPECT_FALSE(Has(call.ReadUntil("Thank You", 1000), "Thank You")) << "the LF was a second key";
-  // The caller answers as a modem would.
+  call.ReadUntil("Thank You", 1000);
+  EXPECT_TRUE(StillRunning(call.Process())) << "the LF was a second key";
+  // The caller answers as a modem would; its first key returns to the BBS.
   call.Type("OK\rCONNECT 38400\r");
-  call.ReadUntil("Returning To The BBS");
   EXPECT_EQ(call.WaitForEnd(), 0);
 
   const std::string received = call.ReadToEnd();
-  EXPECT_TRUE(Has(test::WithoutEscapes(received), "Thank You For Using Zarvik"));
+  // One ending, the one the caller was promised: no goodbye screen after it.
+  EXPECT_FALSE(Has(test::WithoutEscapes(received), "Thank You For Using Zarvik"));
+  EXPECT_FALSE(Has(test::WithoutEscapes(received), "Returning To The BBS"));
   for (const char* command : {"AT", "+++", "ATDT", "ATH"}) {
     EXPECT_FALSE(Has(received, command)) << command;
   }

@@ -647,7 +647,10 @@ TEST_F(VerificationFlowTest, WithoutAModemTheCallerIsLeftToTheSysOpAndNoCommandI
                   " This line has no modem to call you back with, so Zarvik can't verify you\r\n"
                   " by callback. The SysOp will have to manually upgrade your account.\r\n\r\n"
                   " Press a key to return to the BBS ..."));
-  RefusedWithGoodbye();
+  // One ending: back to the BBS without the goodbye screen's own farewell.
+  EXPECT_FALSE(Has(rig_.Shown(), kGoodbye));
+  EXPECT_FALSE(Has(rig_.Shown(), "Returning To The BBS"));
+  EXPECT_EQ(rig_.harness.line.DtrDrops(), 0);
   EXPECT_FALSE(Has(rig_.harness.line.FromDoor(), "AT"));
   EXPECT_FALSE(Has(rig_.harness.line.FromDoor(), "+++"));
   EXPECT_EQ(rig_.LogEvents(),

@@ -253,7 +253,8 @@ void EndUnverifiedIfNoModem(Door& door) {
   Ask(door, " Press a key to return to the BBS ...");
   door.log.LogLine(" - No modem on the caller's line, caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoModemNotice(door));
-  EndRefused(door);
+  WaitAnyKey(door);
+  EndReturningToBbs(door);
 }
 
 void FirstExplanation(Door& door) {
