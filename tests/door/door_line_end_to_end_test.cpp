@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -313,6 +314,48 @@ TEST_F(VirtualModemTest, AHangUpAtThePasswordPromptUpgradesNothing) {
     EXPECT_EQ(call.WaitForEnd(30000), 0);
     EXPECT_EQ(BoardFile("EXITINFO.BBS"), exitInfo);
     EXPECT_FALSE(Has(BoardFile("ZARVIK.LOG"), "Security access upgraded."));
+  }
+}
+
+// The BBS replaced EXITINFO.BBS (a new file renamed over it) or deleted it
+// while the caller typed the password: the door does not write the upgrade
+// into the file it still holds, and claims nothing.
+TEST_F(VirtualModemTest, AnExitInfoReplacedAtThePasswordPromptIsNotClaimedUpgraded) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "renamed over");
+    const std::string path = board_ + "/EXITINFO.BBS";
+    const std::string replacement = BoardFile("EXITINFO.BBS") + "the BBS's own";
+    DoorCall call(board_, DoorCall::Line::kModem);
+    CallBack(call.CallerEnd(), 1);
+    PlayModem(call.CallerEnd(), {"CONNECT 38400"});
+    call.ReadUntil("ENTER");
+    call.Type("\r");
+    ASSERT_TRUE(Has(call.ReadUntil("assword"), "assword"));
+    if (deleted) {
+      std::filesystem::remove(path);
+    } else {
+      std::ofstream(board_ + "/EXITINFO.NEW", std::ios::binary) << replacement;
+      std::filesystem::rename(board_ + "/EXITINFO.NEW", path);
+    }
+    call.Type("demo\r");
+    EXPECT_TRUE(Has(call.ReadUntil("could not be saved"), "could not be saved"));
+    EXPECT_EQ(call.WaitForEnd(30000), 101);
+
+    EXPECT_EQ(std::filesystem::exists(path), !deleted);
+    if (!deleted) {
+      EXPECT_EQ(BoardFile("EXITINFO.BBS"), replacement);
+    }
+    const std::string log = BoardFile("ZARVIK.LOG");
+    EXPECT_FALSE(Has(log, " - Security access upgraded."));
+    EXPECT_TRUE(Has(log, " - Security access could not be upgraded (")) << log;
+    EXPECT_FALSE(std::filesystem::exists(board_ + "/DIALED.DAT"));
+    std::string base;
+    for (const auto& entry : std::filesystem::directory_iterator(board_ + "/MSGBASE")) {
+      base += test::ReadWholeFile(entry.path().string());
+    }
+    EXPECT_TRUE(Has(base, "Upgrade Not Written"));
+    EXPECT_FALSE(Has(base, "Welcome to"));
+    std::ofstream(path, std::ios::binary) << replacement.substr(0, 2363);
   }
 }
 

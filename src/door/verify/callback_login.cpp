@@ -61,13 +61,18 @@ std::string ReadPassword(Door& door, int attempt) {
 }
 
 // The upgrade could not be written: the caller hears so, the SysOp reads why
-// in the log, and the program ends with the file error.
+// in the log and in a notice, and the program ends with the file error.
 [[noreturn]] void UpgradeNotWritten(Door& door, const IoError& error) {
   EmptyLines(door);
   Say(door, "  Sorry, your new security access could not be saved. Please contact");
   Say(door, "  the SysOp about this and try again later.");
   door.io.console.ConsoleFlushOutput();
   LogEvent(door, std::string(" - Security access could not be upgraded (") + error.what() + ").");
+  try {
+    PostSysOpNotice(door, UpgradeNotWrittenNotice(door, error.what()));
+  } catch (const IoError& noticeError) {
+    LogEvent(door, std::string(" - Notice could not be written (") + noticeError.what() + ").");
+  }
   throw error;
 }
 
