@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,6 +214,73 @@ TEST_F(DoorLineTest, AFloodOfInputKeepsTheDoorsMemoryFlat) {
   }
   const long after = ResidentKb(call.Process());
   EXPECT_LT(after - before, 8 * 1024) << "sent " << sent << " bytes";
+}
+
+// The log's disk fills up after the door's first line: a file size limit
+// that the log has reached (and writes past it failing, as on a full disk,
+// instead of ending the process). The previously-called number still locks
+// the account out and notifies the SysOp; the lost lines are repeated on
+// standard error and the run ends with the write error of the log's closing.
+TEST_F(DoorLineTest, ALogOnAFullDiskLosesItsLinesButNotTheLockOutNorTheNotice) {
+  const platform::FileSystem files;
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetCheckNumberLog(true);
+  config.SetActionPreviouslyCalled(AccountAction::kLockOut);
+  config.SetWarnPreviouslyCalled(true);
+  ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
+  const std::string exitInfo = BoardFile("EXITINFO.BBS");
+  constexpr std::size_t kDataPhone = 241 + 387;
+  const std::string number = exitInfo.substr(kDataPhone + 1, std::uint8_t(exitInfo[kDataPhone]));
+  std::ofstream(board_ + "/DIALED.DAT", std::ios::binary)
+      << std::string(40, ' ') << number << "\r\n";
+  // Room for the start line (" - Demo Caller ran Zarvik.") and nothing after it.
+  constexpr rlim_t kLimit = 64 * 1024;
+  const std::size_t startLine =
+      std::string("\xFA 12:00:00 01-01-2000 - Demo Caller ran Zarvik.\r\n").size();
+  std::ofstream(board_ + "/ZARVIK.LOG", std::ios::binary) << std::string(kLimit - startLine, '#');
+  const std::string errors = scratch_ / "stderr.txt";
+
+  // The door inherits the limit, the ignored SIGXFSZ and standard error.
+  rlimit previousLimit{};
+  getrlimit(RLIMIT_FSIZE, &previousLimit);
+  const rlimit limit{kLimit, previousLimit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previousAction {};
+  sigaction(SIGXFSZ, &ignore, &previousAction);
+  const int savedError = dup(2);
+  const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(errorFile, 2);
+  close(errorFile);
+  std::optional<DoorCall> call;
+  call.emplace(board_, DoorCall::Line::kSocket);
+  dup2(savedError, 2);
+  close(savedError);
+  sigaction(SIGXFSZ, &previousAction, nullptr);
+  setrlimit(RLIMIT_FSIZE, &previousLimit);
+
+  call->ReadUntil("uit");
+  call->Type("c");
+  call->ReadUntil(number.substr(number.size() - 4));
+  call->Type("\r\n");
+  EXPECT_TRUE(Has(call->ReadUntil("Press a key"), "previously called"));
+  call->Type("x");
+  EXPECT_EQ(call->WaitForEnd(), 101);
+
+  const std::uint8_t securityLow = std::uint8_t(BoardFile("EXITINFO.BBS")[241 + 450]);
+  const std::uint8_t securityHigh = std::uint8_t(BoardFile("EXITINFO.BBS")[241 + 451]);
+  EXPECT_EQ(securityLow + 256 * securityHigh, 0) << "not locked out";
+  std::string base;
+  for (const auto& entry : std::filesystem::directory_iterator(board_ + "/MSGBASE")) {
+    base += test::ReadWholeFile(entry.path().string());
+  }
+  EXPECT_TRUE(Has(base, "Previously Called Phone Number"));
+  const std::string reported = test::ReadWholeFile(errors);
+  EXPECT_TRUE(Has(reported, "ZARVIK: log line not written (cannot write ZARVIK.LOG: ")) << reported;
+  EXPECT_TRUE(Has(reported, "): - Number was previously called.\n")) << reported;
+  EXPECT_EQ(BoardFile("ZARVIK.LOG").size(), kLimit);
 }
 
 // A Hayes modem on the far end of the caller's pty, as a virtual modem
