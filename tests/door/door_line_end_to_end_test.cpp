@@ -265,7 +265,7 @@ TEST_F(DoorLineTest, ALogOnAFullDiskLosesItsLinesButNotTheLockOutNorTheNotice) {
   call->Type("c");
   call->ReadUntil(number.substr(number.size() - 4));
   call->Type("\r\n");
-  EXPECT_TRUE(Has(call->ReadUntil("Press a key"), "previously called"));
+  EXPECT_TRUE(Has(test::WithoutEscapes(call->ReadUntil("ress a key")), "previously called"));
   call->Type("x");
   EXPECT_EQ(call->WaitForEnd(), 101);
 
