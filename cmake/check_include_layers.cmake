@@ -32,7 +32,7 @@ set(door_flow_layers
   "main_flow")
 set(layers_door ${door_session_layers} ${door_flow_layers})
 set(layers_door/verify
-  "dialing_display;door_numbers;local_calls;sysop_notices"
+  "dialing_display;door_numbers;event_log;local_calls;sysop_notices"
   "modem_command;callback_login"
   "dial_back"
   "verification")

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/same_file.h"
 #include "shared/io_error.h"
 
 namespace zvk {
@@ -28,6 +29,13 @@ ExitInfoFile::ExitInfoFile(const platform::FileSystem& fileSystem, std::string n
 }
 
 void ExitInfoFile::WriteExitInfo() {
+  // The BBS reads the record back from the path: a file renamed over it, or
+  // its deletion, leaves the door's open file where the BBS never looks.
+  if (!platform::PathNamesOpenFile(file_.HostPath(), file_.Descriptor())) {
+    throw IoError(name_, runtime_error::kDiskWriteError,
+                  "no longer the file the door read at start-up (replaced or deleted); the "
+                  "record was not written");
+  }
   const platform::DosError result = WriteImage(record_);
   if (result != platform::dos::kOk) {
     static_cast<void>(WriteImage(onDisk_));

@@ -45,7 +45,10 @@ class ExitInfoFile {
   // Writes the whole record over the first record of the file and commits it
   // to the disk; the file keeps its length. A failed write or commit puts the
   // record that was on the disk back, so the BBS never reads a record that is
-  // part old and part new, and throws IoError.
+  // part old and part new, and throws IoError. When the file's name no longer
+  // names the file opened at start-up (another file was renamed over it, or
+  // it was deleted), nothing is written and IoError is thrown: the BBS would
+  // never read the record.
   void WriteExitInfo();
   void Close() { file_.Close(); }
 

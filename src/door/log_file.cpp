@@ -43,6 +43,17 @@ void DoorLog::LogLine(std::string_view event) {
   Append(line);
 }
 
+std::optional<IoError> DoorLog::TryLogLine(std::string_view event) {
+  try {
+    LogLine(event);
+  } catch (const IoError& error) {
+    lostLines_.push_back("log line not written (" + std::string(error.what()) +
+                         "):" + std::string(event));
+    return error;
+  }
+  return std::nullopt;
+}
+
 void DoorLog::CloseLog() {
   if (!file_.IsOpen()) {
     return;

@@ -2,12 +2,15 @@
 // time-stamped line per event, and an empty line at the end of each run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "shared/io_error.h"
 
 namespace zvk {
 
@@ -24,6 +27,13 @@ class DoorLog {
   // "· HH:MM:SS MM-DD-YYYY" + event, which begins with " - ". Each line goes
   // to the file at once, so nothing is lost when the program is killed.
   void LogLine(std::string_view event);
+  // LogLine for an event whose consequences must happen whether or not it
+  // is logged: a line that cannot be written is kept in LostLines and its
+  // error returned, and the run goes on.
+  std::optional<IoError> TryLogLine(std::string_view event);
+  // The lines TryLogLine could not write, each with its error, for the report
+  // at the end of the run.
+  const std::vector<std::string>& LostLines() const { return lostLines_; }
   // An empty line, then the file is closed. Does nothing when not open.
   void CloseLog();
   bool IsOpen() const { return file_.IsOpen(); }
@@ -35,6 +45,7 @@ class DoorLog {
   platform::Clock& clock_;
   std::string name_;
   platform::File file_;
+  std::vector<std::string> lostLines_;
 };
 
 }  // namespace zvk

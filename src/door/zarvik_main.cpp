@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
   if (!door.startup.complete) {
     PrintStartupLines(door.startup.lines);
   }
+  for (const std::string& lost : door.log.LostLines()) {
+    std::fprintf(stderr, "ZARVIK: %s\n", platform::Cp437ToUtf8(lost).c_str());
+  }
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
   }

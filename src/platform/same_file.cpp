@@ -11,4 +11,11 @@ bool SameFile(int first, int second) {
          a.st_ino == b.st_ino;
 }
 
+bool PathNamesOpenFile(const std::string& hostPath, int descriptor) {
+  struct stat opened {};
+  struct stat atPath {};
+  return fstat(descriptor, &opened) == 0 && stat(hostPath.c_str(), &atPath) == 0 &&
+         opened.st_dev == atPath.st_dev && opened.st_ino == atPath.st_ino;
+}
+
 }  // namespace zvk::platform

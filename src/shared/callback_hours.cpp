@@ -7,6 +7,8 @@ namespace zvk {
 namespace {
 
 constexpr int kSlotsPerDay = 48;
+// The end of a window that runs to the end of the day.
+constexpr std::string_view kMidnight = "24:00";
 
 struct Window {
   std::string start;
@@ -25,7 +27,7 @@ Window NextWindow(const ConfigRecord& config, HourSlot now) {
   while (end <= kSlotsPerDay && config.CallbackHours(now.day, end)) {
     ++end;
   }
-  return {SlotStartText(start), end > kSlotsPerDay ? std::string() : SlotStartText(end)};
+  return {SlotStartText(start), end > kSlotsPerDay ? std::string(kMidnight) : SlotStartText(end)};
 }
 
 // Leftmost first, and again from the start after each replacement, until the

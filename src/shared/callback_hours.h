@@ -28,8 +28,8 @@ bool CallbackHourAllowed(const ConfigRecord& config, platform::Clock& clock);
 // Replaces every "@Y" by the start and then every "@Z" by the end of the next
 // window of enabled slots today that begins after the current half hour. The
 // end is the start of the first disabled slot after the window. With no such
-// window both codes become empty texts; a window that runs to midnight has an
-// empty end (another day's slots are never looked at).
+// window both codes become empty texts; a window that runs to midnight ends
+// at "24:00" (another day's slots are never looked at).
 std::string ExpandCallbackWindow(std::string_view text, const ConfigRecord& config,
                                  platform::Clock& clock);
 

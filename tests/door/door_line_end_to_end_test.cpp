@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +35,13 @@ using test::DoorCall;
 
 bool Has(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
+}
+
+// True while the process has not ended; it is not reaped here.
+bool StillRunning(pid_t process) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
 }
 
 class DoorLineTest : public ::testing::TestWithParam<DoorCall::Line> {
@@ -58,14 +68,16 @@ TEST_P(DoorLineTest, ACallerWithoutAModemIsNeverSentAModemCommandNorUpgraded) {
   call.Type(GetParam() == DoorCall::Line::kSocket ? "\r\n" : "\r");
   const std::string refusal = test::WithoutEscapes(call.ReadUntil("ress a key to return to the"));
   EXPECT_TRUE(Has(refusal, "This line has no modem to call you back with")) << refusal;
-  EXPECT_FALSE(Has(call.ReadUntil("Thank You", 1000), "Thank You")) << "the LF was a second key";
-  // The caller answers as a modem would.
+  call.ReadUntil("Thank You", 1000);
+  EXPECT_TRUE(StillRunning(call.Process())) << "the LF was a second key";
+  // The caller answers as a modem would; its first key returns to the BBS.
   call.Type("OK\rCONNECT 38400\r");
-  call.ReadUntil("Returning To The BBS");
   EXPECT_EQ(call.WaitForEnd(), 0);
 
   const std::string received = call.ReadToEnd();
-  EXPECT_TRUE(Has(test::WithoutEscapes(received), "Thank You For Using Zarvik"));
+  // One ending, the one the caller was promised: no goodbye screen after it.
+  EXPECT_FALSE(Has(test::WithoutEscapes(received), "Thank You For Using Zarvik"));
+  EXPECT_FALSE(Has(test::WithoutEscapes(received), "Returning To The BBS"));
   for (const char* command : {"AT", "+++", "ATDT", "ATH"}) {
     EXPECT_FALSE(Has(received, command)) << command;
   }
@@ -301,6 +313,73 @@ TEST_F(DoorLineTest, AFloodOfInputKeepsTheDoorsMemoryFlat) {
   EXPECT_LT(after - before, 8 * 1024) << "sent " << sent << " bytes";
 }
 
+// The log's disk fills up after the door's first line: a file size limit
+// that the log has reached (and writes past it failing, as on a full disk,
+// instead of ending the process). The previously-called number still locks
+// the account out and notifies the SysOp; the lost lines are repeated on
+// standard error and the run ends with the write error of the log's closing.
+TEST_F(DoorLineTest, ALogOnAFullDiskLosesItsLinesButNotTheLockOutNorTheNotice) {
+  const platform::FileSystem files;
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetCheckNumberLog(true);
+  config.SetActionPreviouslyCalled(AccountAction::kLockOut);
+  config.SetWarnPreviouslyCalled(true);
+  ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
+  const std::string exitInfo = BoardFile("EXITINFO.BBS");
+  constexpr std::size_t kDataPhone = 241 + 387;
+  const std::string number = exitInfo.substr(kDataPhone + 1, std::uint8_t(exitInfo[kDataPhone]));
+  std::ofstream(board_ + "/DIALED.DAT", std::ios::binary)
+      << std::string(40, ' ') << number << "\r\n";
+  // Room for the start line (" - Demo Caller ran Zarvik.") and nothing after it.
+  constexpr rlim_t kLimit = 64 * 1024;
+  const std::size_t startLine =
+      std::string("\xFA 12:00:00 01-01-2000 - Demo Caller ran Zarvik.\r\n").size();
+  std::ofstream(board_ + "/ZARVIK.LOG", std::ios::binary) << std::string(kLimit - startLine, '#');
+  const std::string errors = scratch_ / "stderr.txt";
+
+  // The door inherits the limit, the ignored SIGXFSZ and standard error.
+  rlimit previousLimit{};
+  getrlimit(RLIMIT_FSIZE, &previousLimit);
+  const rlimit limit{kLimit, previousLimit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previousAction {};
+  sigaction(SIGXFSZ, &ignore, &previousAction);
+  const int savedError = dup(2);
+  const int errorFile = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(errorFile, 2);
+  close(errorFile);
+  std::optional<DoorCall> call;
+  call.emplace(board_, DoorCall::Line::kSocket);
+  dup2(savedError, 2);
+  close(savedError);
+  sigaction(SIGXFSZ, &previousAction, nullptr);
+  setrlimit(RLIMIT_FSIZE, &previousLimit);
+
+  call->ReadUntil("uit");
+  call->Type("c");
+  call->ReadUntil(number.substr(number.size() - 4));
+  call->Type("\r\n");
+  EXPECT_TRUE(Has(test::WithoutEscapes(call->ReadUntil("ress a key")), "previously called"));
+  call->Type("x");
+  EXPECT_EQ(call->WaitForEnd(), 101);
+
+  const std::uint8_t securityLow = std::uint8_t(BoardFile("EXITINFO.BBS")[241 + 450]);
+  const std::uint8_t securityHigh = std::uint8_t(BoardFile("EXITINFO.BBS")[241 + 451]);
+  EXPECT_EQ(securityLow + 256 * securityHigh, 0) << "not locked out";
+  std::string base;
+  for (const auto& entry : std::filesystem::directory_iterator(board_ + "/MSGBASE")) {
+    base += test::ReadWholeFile(entry.path().string());
+  }
+  EXPECT_TRUE(Has(base, "Previously Called Phone Number"));
+  const std::string reported = test::ReadWholeFile(errors);
+  EXPECT_TRUE(Has(reported, "ZARVIK: log line not written (cannot write ZARVIK.LOG: ")) << reported;
+  EXPECT_TRUE(Has(reported, "): - Number was previously called.\n")) << reported;
+  EXPECT_EQ(BoardFile("ZARVIK.LOG").size(), kLimit);
+}
+
 // A Hayes modem on the far end of the caller's pty, as a virtual modem
 // bridges one: it answers every command line with OK and the dials with the
 // scripted words in turn (an empty one: no answer at all). Returns the command
@@ -401,6 +480,48 @@ TEST_F(VirtualModemTest, AHangUpAtThePasswordPromptUpgradesNothing) {
     EXPECT_EQ(call.WaitForEnd(30000), 0);
     EXPECT_EQ(BoardFile("EXITINFO.BBS"), exitInfo);
     EXPECT_FALSE(Has(BoardFile("ZARVIK.LOG"), "Security access upgraded."));
+  }
+}
+
+// The BBS replaced EXITINFO.BBS (a new file renamed over it) or deleted it
+// while the caller typed the password: the door does not write the upgrade
+// into the file it still holds, and claims nothing.
+TEST_F(VirtualModemTest, AnExitInfoReplacedAtThePasswordPromptIsNotClaimedUpgraded) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "renamed over");
+    const std::string path = board_ + "/EXITINFO.BBS";
+    const std::string replacement = BoardFile("EXITINFO.BBS") + "the BBS's own";
+    DoorCall call(board_, DoorCall::Line::kModem);
+    CallBack(call.CallerEnd(), 1);
+    PlayModem(call.CallerEnd(), {"CONNECT 38400"});
+    call.ReadUntil("ENTER");
+    call.Type("\r");
+    ASSERT_TRUE(Has(call.ReadUntil("assword"), "assword"));
+    if (deleted) {
+      std::filesystem::remove(path);
+    } else {
+      std::ofstream(board_ + "/EXITINFO.NEW", std::ios::binary) << replacement;
+      std::filesystem::rename(board_ + "/EXITINFO.NEW", path);
+    }
+    call.Type("demo\r");
+    EXPECT_TRUE(Has(call.ReadUntil("could not be saved"), "could not be saved"));
+    EXPECT_EQ(call.WaitForEnd(30000), 101);
+
+    EXPECT_EQ(std::filesystem::exists(path), !deleted);
+    if (!deleted) {
+      EXPECT_EQ(BoardFile("EXITINFO.BBS"), replacement);
+    }
+    const std::string log = BoardFile("ZARVIK.LOG");
+    EXPECT_FALSE(Has(log, " - Security access upgraded."));
+    EXPECT_TRUE(Has(log, " - Security access could not be upgraded (")) << log;
+    EXPECT_FALSE(std::filesystem::exists(board_ + "/DIALED.DAT"));
+    std::string base;
+    for (const auto& entry : std::filesystem::directory_iterator(board_ + "/MSGBASE")) {
+      base += test::ReadWholeFile(entry.path().string());
+    }
+    EXPECT_TRUE(Has(base, "Upgrade Not Written"));
+    EXPECT_FALSE(Has(base, "Welcome to"));
+    std::ofstream(path, std::ios::binary) << replacement.substr(0, 2363);
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "door/log_file.h"
 #include "platform/clock.h"
@@ -59,6 +61,29 @@ TEST(DoorLogTest, ALineIsWrittenWholeOrNotAtAll) {
   log.LogLine(" - Kept without a lock.");
   EXPECT_EQ(scratch.Read("ZARVIK.LOG"),
             header + "\xFA 21:07:45 03-14-1996 - Kept without a lock.\r\n");
+}
+
+// TryLogLine does not end the run: the line that could not be written is kept
+// with its error for the report at the end, and the next one is tried again.
+TEST(DoorLogTest, TryLogLineKeepsWhatItCouldNotWrite) {
+  test::ScratchDir scratch;
+  test::FaultyFileCalls calls;
+  const platform::FileSystem fileSystem({}, calls);
+  platform::FakeClock clock({1996, 3, 14, 21, 7, 45, 0, 4});
+  DoorLog log(fileSystem, clock);
+  log.OpenLog(scratch / "ZARVIK.LOG");
+  const std::string header = scratch.Read("ZARVIK.LOG");
+
+  calls.FailAt(test::FileCall::kWrite, {.error = ENOSPC});
+  const std::optional<IoError> failed = log.TryLogLine(" - User failed password check.");
+  EXPECT_TRUE(failed.has_value());
+  EXPECT_FALSE(log.TryLogLine(" - Written again.").has_value());
+
+  EXPECT_EQ(scratch.Read("ZARVIK.LOG"), header + "\xFA 21:07:45 03-14-1996 - Written again.\r\n");
+  ASSERT_EQ(log.LostLines().size(), 1u);
+  EXPECT_TRUE(std::string(failed->what()).starts_with("cannot write " + (scratch / "ZARVIK.LOG")));
+  EXPECT_EQ(log.LostLines()[0], "log line not written (" + std::string(failed->what()) +
+                                    "): - User failed password check.");
 }
 
 TEST(DoorLogTest, AnUnwritableLogEndsWithAnIoError) {

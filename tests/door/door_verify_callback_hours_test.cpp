@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "18:30-20:00"},
         HoursCase{"LastMinuteOfTheWindow", 19, 59, kSixToEight, "@Y", true, ""},
         HoursCase{"AfterTheLastWindow", 19, 5, {37, 38}, "@Y", false, ""},
-        HoursCase{"WindowToMidnightHasNoEnd", 4, 45, {47, 48}, "@Y|@Z", false, "23:00|"},
+        HoursCase{"WindowToMidnightEndsAt2400", 4, 45, {47, 48}, "@Y|@Z", false, "23:00|24:00"},
         HoursCase{"LastSlotOfTheDay", 23, 40, {}, "@Y|@Z", false, "|"},
         HoursCase{"LastSlotOfTheDayFullyEnabled", 23, 40, {47, 48}, "@Y|@Z", true, "|"},
         HoursCase{"LeadingZeroHours", 1, 0, {17, 18, 19}, "@Y-@Z", false, "08:00-09:30"},

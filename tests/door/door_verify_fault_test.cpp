@@ -147,7 +147,8 @@ void ExpectWholeLogLines(const std::string& before, const std::string& after) {
 }
 
 // Each file is as before the run or as the run without failures left it; the
-// message base is consistent and holds whole messages of the clean run only.
+// message base is consistent and holds whole messages of the clean run only,
+// or the SysOp's notice that the upgrade could not be written.
 void ExpectBeforeOrAfter(const BoardFiles& before, const RunResult& clean, const RunResult& run) {
   const BoardFiles& after = clean.files;
   EXPECT_TRUE(run.files.exitInfo == before.exitInfo || run.files.exitInfo == after.exitInfo)
@@ -161,6 +162,11 @@ void ExpectBeforeOrAfter(const BoardFiles& before, const RunResult& clean, const
     cleanSubjects.insert(message.subject + "\n" + message.text);
   }
   for (const auto& message : run.messages) {
+    // The notice that says an upgrade could not be written, when it was not.
+    if (run.ioError && Has(*run.ioError, "EXITINFO.BBS") &&
+        message.subject == "Upgrade Not Written") {
+      continue;
+    }
     EXPECT_TRUE(cleanSubjects.contains(message.subject + "\n" + message.text))
         << "message not of the clean run: " << message.subject;
   }

@@ -3,6 +3,7 @@
 // DIALED.DAT, the log and the posted messages read back from disk.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "door/number_checks.h"
 #include "door/support/verification_rig.h"
 #include "door/user_record.h"
+#include "door/verify/event_log.h"
 #include "door/verify/verification.h"
+#include "shared/io_error.h"
 
 namespace zvk {
 namespace {
@@ -472,6 +475,19 @@ TEST_F(VerificationFlowTest, ALongDistanceCallerOutsideTheCallbackHoursIsSentAwa
   RefusedWithGoodbye();
 }
 
+TEST_F(VerificationFlowTest, ACallbackWindowToMidnightEndsAt2400) {
+  rig_.harness.clock.SetNow({1996, 3, 14, 14, 10, 0, 0, 4});
+  rig_.SetCallbackSlots({47, 48});
+  rig_.harness.CallerAnswers(std::string(VerificationRig::kWhichNumber), "1");
+  rig_.harness.CallerAnswers(kPressAKey, "x");
+
+  EXPECT_EQ(rig_.RunVerification(), 0);
+
+  EXPECT_TRUE(Has(rig_.Shown(),
+                  " time. Please call back between 23:00 and 24:00, and Zarvik will verify "
+                  "you.\r\n"));
+}
+
 TEST_F(VerificationFlowTest, NoCallbackSlotLeftTodaySaysSo) {
   rig_.harness.clock.SetNow({1996, 3, 14, 19, 5, 0, 0, 4});
   rig_.SetCallbackSlots({37, 38});
@@ -634,7 +650,10 @@ TEST_F(VerificationFlowTest, WithoutAModemTheCallerIsLeftToTheSysOpAndNoCommandI
                   " This line has no modem to call you back with, so Zarvik can't verify you\r\n"
                   " by callback. The SysOp will have to manually upgrade your account.\r\n\r\n"
                   " Press a key to return to the BBS ..."));
-  RefusedWithGoodbye();
+  // One ending: back to the BBS without the goodbye screen's own farewell.
+  EXPECT_FALSE(Has(rig_.Shown(), kGoodbye));
+  EXPECT_FALSE(Has(rig_.Shown(), "Returning To The BBS"));
+  EXPECT_EQ(rig_.harness.line.DtrDrops(), 0);
   EXPECT_FALSE(Has(rig_.harness.line.FromDoor(), "AT"));
   EXPECT_FALSE(Has(rig_.harness.line.FromDoor(), "+++"));
   EXPECT_EQ(rig_.LogEvents(),
@@ -667,7 +686,7 @@ TEST_F(VerificationFlowTest, TheCallbackLoginFailureIsNotifiedWithTheLengthsOfTh
             "\r\n"
             "John Smith attempted verification at 9:05a on 03-14-1996.\r\n"
             "However this user failed all password attempts after callback was\r\n"
-            "successfully completed. Passwords attempted were:\r\n"
+            "successfully completed. Lengths of the passwords attempted:\r\n"
             "\r\n"
             "             Attempt #1: 7 characters\r\n"
             "             Attempt #2: 7 characters\r\n"
@@ -680,6 +699,92 @@ TEST_F(VerificationFlowTest, TheCallbackLoginFailureIsNotifiedWithTheLengthsOfTh
     EXPECT_FALSE(Has(rig_.harness.ReadFile(VerificationRig::kExitInfo), secret));
     EXPECT_FALSE(Has(rig_.harness.ReadFile("C:\\RA\\MSGBASE\\MSGTXT.BBS"), secret));
   }
+}
+
+// The log on a file system that is full: every line fails as it is written.
+// The events it would have held still lead to their account action and
+// notice; the lost lines are kept for standard error at the end of the run.
+TEST(VerificationLogFullTest, TheActionAndTheNoticeStillHappen) {
+  struct Case {
+    const char* name;
+    void (*setUp)(VerificationRig&);
+    const char* lostEvent;
+    const char* subject;
+  };
+  const Case cases[] = {
+      {"failed password",
+       [](VerificationRig& rig) {
+         rig.SetLocalCalls({{"555-", ""}});
+         rig.config.SetActionFailedPassword(AccountAction::kLockOut);
+         rig.config.SetWarnFailedPassword(true);
+         rig.CallerConsents();
+         rig.harness.line.ScriptDial(DialOutcome::Connect());
+         rig.CallerLogsIn({"hunter2", "letmein", "x"});
+       },
+       " - User failed password check.", "Password Failures"},
+      {"another user's number",
+       [](VerificationRig& rig) {
+         rig.SetOtherUsers({BoardUser{"Mary Major", "555-123-4567", ""}});
+         rig.config.SetActionDuplicateNumber(AccountAction::kLockOut);
+         rig.config.SetWarnDuplicateNumber(true);
+         rig.harness.CallerAnswers(std::string(VerificationRig::kWhichNumber), "1");
+         rig.harness.CallerAnswers(std::string(VerificationRig::kPressAKey), "x");
+       },
+       " - Number is listed as someone elses (Mary Major).", "Another User's Phone Number"},
+      {"previously called",
+       [](VerificationRig& rig) {
+         rig.harness.WriteFile(VerificationRig::kNumberLog,
+                               std::string(40, ' ') + "555-123-4567\r\n");
+         rig.config.SetActionPreviouslyCalled(AccountAction::kLockOut);
+         rig.config.SetWarnPreviouslyCalled(true);
+         rig.harness.CallerAnswers(std::string(VerificationRig::kWhichNumber), "1");
+         rig.harness.CallerAnswers(kPressAKey, "x");
+       },
+       " - Number was previously called.", "Previously Called Phone Number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VerificationRig rig;
+    c.setUp(rig);
+    rig.door.log.CloseLog();
+    rig.door.log.OpenLog("/dev/full");
+
+    // The log's closing line fails too: the run ends with that file error.
+    std::optional<std::string> endedWith;
+    try {
+      rig.RunVerification();
+    } catch (const IoError& error) {
+      endedWith = error.what();
+    }
+
+    EXPECT_TRUE(endedWith && Has(*endedWith, "/dev/full")) << endedWith.value_or("no error");
+    EXPECT_EQ(rig.ExitInfoOnDisk().ExitUser().UserSecurity(), 0);
+    const auto messages = rig.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].subject, c.subject);
+    EXPECT_TRUE(Has(MessageBody(messages[0]), "security level is now 0."));
+    const std::vector<std::string>& lost = rig.door.log.LostLines();
+    ASSERT_FALSE(lost.empty());
+    EXPECT_TRUE(Has(lost.front(), "log line not written (cannot write /dev/full: "));
+    EXPECT_TRUE(lost.front().ends_with("): - User chose number: 555-123-4567")) << lost.front();
+    EXPECT_TRUE(lost.back().ends_with(std::string("):") + c.lostEvent)) << lost.back();
+  }
+}
+
+TEST(VerificationLogFullTest, ALineThatCannotBeWrittenIsShownOnTheLocalScreen) {
+  VerificationRig rig;
+  rig.door.log.CloseLog();
+  rig.door.log.OpenLog("/dev/full");
+
+  LogEvent(rig.door, " - Number was previously called.");
+
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row) {
+    shown =
+        shown || Has(rig.harness.LocalRow(row), " Log line not written: cannot write /dev/full");
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(rig.door.log.LostLines().size(), 1u);
 }
 
 TEST_F(VerificationFlowTest, InLocalModeTheSecondYesLeadsStraightToThePassword) {

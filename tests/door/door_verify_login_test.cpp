@@ -2,6 +2,7 @@
 // with EXITINFO.BBS, DIALED.DAT, the log and the message base read back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,12 +171,34 @@ TEST_F(CallbackLoginTest, ACarrierLostWhileTypingEndsWithoutAnAction) {
   EXPECT_EQ(UserOnDisk().UserSecurity(), test::DoorHarness::kSecurity);
 }
 
-TEST_F(CallbackLoginTest, PasswordToCommentStoresTheRightTryAsTyped) {
-  rig_.config.SetPasswordToComment(true);
+// The comment holds the right try as it was compared: a-z upper-cased, cut to
+// 16 characters.
+TEST_F(CallbackLoginTest, PasswordToCommentStoresTheRightTryAsCompared) {
+  struct Case {
+    std::string password;  // as the BBS stored it
+    std::string typed;
+    std::string comment;
+  };
+  const Case cases[] = {
+      {"SECRET", "Secret", "[ Zarvik 0.50] User Password: \"SECRET\""},
+      {"ABCDEFGHIJKLMNOP", "abcdefghijklmnopqrst",
+       "[ Zarvik 0.50] User Password: \"ABCDEFGHIJKLMNOP\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    VerificationRig rig;
+    rig.SetPassword(c.password);
+    rig.config.SetPasswordToComment(true);
+    rig.config.SetPostWelcomeMessage(false);
+    for (const std::string& typed : {std::string("wrong"), c.typed}) {
+      rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), typed + "\r");
+    }
 
-  EXPECT_EQ(Login({"wrong", "Secret"}), 0);
+    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door); }), 0);
 
-  EXPECT_EQ(UserOnDisk().UserComment(), "[ Zarvik 0.50 ] User Password: \"Secret\"");
+    const ExitInfo onDisk = rig.ExitInfoOnDisk();
+    EXPECT_EQ(onDisk.ExitUser().UserComment(), c.comment);
+  }
 }
 
 TEST_F(CallbackLoginTest, WithoutPasswordToCommentTheCommentStays) {
@@ -259,6 +282,57 @@ TEST_F(CallbackLoginTest, TheWelcomeMessageIsPostedInTheCallersLanguage) {
     // The template stays for the next caller.
     EXPECT_EQ(rig.harness.ReadFile("C:\\ZARVIK\\" + c.posted),
               "This is " + c.posted + " for %USERNAME%.\r\n");
+  }
+}
+
+// The BBS reads the record back from the path. When another file was renamed
+// over EXITINFO.BBS, or it was deleted, while the caller typed the password,
+// the upgrade is not written into the file the door still holds open, and
+// nothing claims it: no "upgraded" log line, no DIALED.DAT entry, no welcome.
+TEST(ExitInfoReplacedTest, AnUpgradeIsNotClaimedForAFileTheBbsNoLongerReads) {
+  enum class Change { kRenamedOver, kDeleted };
+  const std::string kReplacement(ExitInfo::kSize, 'R');
+  for (const Change change : {Change::kRenamedOver, Change::kDeleted}) {
+    SCOPED_TRACE(change == Change::kRenamedOver ? "renamed over" : "deleted");
+    VerificationRig rig;
+    rig.config.SetPostWelcomeMessage(true);
+    rig.config.SetNewSecurityLevel(GridColumn::kLocalVerified, 100);
+    rig.harness.WriteFile("C:\\ZARVIK\\WELCOME.0", "Welcome, %USERNAME%.\r\n");
+    rig.door.verification.localCall = true;
+    const std::string path = rig.harness.HostPath(VerificationRig::kExitInfo);
+    if (change == Change::kRenamedOver) {
+      rig.harness.WriteFile("C:\\RA\\EXITINFO.NEW", kReplacement);
+      std::filesystem::rename(rig.harness.HostPath("C:\\RA\\EXITINFO.NEW"), path);
+    } else {
+      std::filesystem::remove(path);
+    }
+    rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), "secret\r");
+
+    std::string endedWith;
+    try {
+      rig.harness.Run([&] { RunCallbackLogin(rig.door); });
+    } catch (const IoError& error) {
+      endedWith = error.what();
+    }
+
+    EXPECT_TRUE(Has(endedWith, "EXITINFO.BBS: no longer the file the door read")) << endedWith;
+    EXPECT_TRUE(Has(rig.Shown(), "  Sorry, your new security access could not be saved."));
+    if (change == Change::kRenamedOver) {
+      EXPECT_EQ(rig.harness.ReadFile(VerificationRig::kExitInfo), kReplacement);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    const Events events = rig.LogEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].starts_with(" - Security access could not be upgraded (")) << events[0];
+    EXPECT_EQ(rig.NumberLogText(), "");
+    const auto messages = rig.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].subject, "Upgrade Not Written");
+    EXPECT_EQ(messages[0].whoTo, "System Operator");
+    EXPECT_TRUE(Has(MessageBody(messages[0]),
+                    "The caller was verified, but the upgrade could not be written:\r\n"
+                    "C:\\RA\\EXITINFO.BBS: no longer the file the door read at start-up"));
   }
 }
 

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/same_file.h"
 #include "platform/support/helper_programs.h"
 #include "platform/support/scratch_dir.h"
 
@@ -278,6 +280,23 @@ TEST(DosErrorTest, ErrnoValuesMapToDosNumbers) {
   EXPECT_EQ(DosErrorText(dos::kFileNotFound), "file not found");
   EXPECT_EQ(DosErrorText(dos::kLockViolation), "lock violation");
   EXPECT_EQ(DosErrorText(1234), "error 1234");
+}
+
+// A name still names the open file until another file is renamed over it or
+// it is deleted.
+TEST(FileTest, PathNamesOpenFileUntilReplacedOrDeleted) {
+  ScratchDir scratch;
+  scratch.Write("EXITINFO.BBS", "old");
+  scratch.Write("EXITINFO.NEW", "new");
+  const std::string path = scratch / "EXITINFO.BBS";
+  File file;
+  ASSERT_EQ(file.Open(path, Access::kReadWrite, Disposition::kOpenExisting), dos::kOk);
+
+  EXPECT_TRUE(PathNamesOpenFile(path, file.Descriptor()));
+  ASSERT_EQ(::rename((scratch / "EXITINFO.NEW").c_str(), path.c_str()), 0);
+  EXPECT_FALSE(PathNamesOpenFile(path, file.Descriptor()));
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_FALSE(PathNamesOpenFile(path, file.Descriptor()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "door/screens.h"
 #include "door/session_end.h"
 #include "door/verify/door_numbers.h"
+#include "door/verify/event_log.h"
 #include "door/verify/sysop_notices.h"
 #include "platform/screen.h"
 #include "shared/crc32.h"
@@ -59,27 +60,19 @@ std::string ReadPassword(Door& door, int attempt) {
   DoorExit(door);
 }
 
-// A log line written once the upgrade stands: a log that cannot be written
-// takes nothing back from the caller, so the failure is shown on the local
-// screen and the door goes on (its exit reports the log again).
-void LogAfterUpgrade(Door& door, std::string_view event) {
-  try {
-    door.log.LogLine(event);
-  } catch (const IoError& error) {
-    door.io.screen.Write(std::string(" ") + error.what());
-    door.io.screen.NewLine();
-  }
-}
-
 // The upgrade could not be written: the caller hears so, the SysOp reads why
-// in the log, and the program ends with the file error.
+// in the log and in a notice, and the program ends with the file error.
 [[noreturn]] void UpgradeNotWritten(Door& door, const IoError& error) {
   EmptyLines(door);
   Say(door, "  Sorry, your new security access could not be saved. Please contact");
   Say(door, "  the SysOp about this and try again later.");
   door.io.console.ConsoleFlushOutput();
-  LogAfterUpgrade(door,
-                  std::string(" - Security access could not be upgraded (") + error.what() + ").");
+  LogEvent(door, std::string(" - Security access could not be upgraded (") + error.what() + ").");
+  try {
+    PostSysOpNotice(door, UpgradeNotWrittenNotice(door, error.what()));
+  } catch (const IoError& noticeError) {
+    LogEvent(door, std::string(" - Notice could not be written (") + noticeError.what() + ").");
+  }
   throw error;
 }
 
@@ -101,7 +94,7 @@ void LogAfterUpgrade(Door& door, std::string_view event) {
   Say(door, std::string(" Since verification is now complete, ") + kProgramName +
                 " will terminate the connection.");
   Say(door, " Please call " + bbsName + " again soon!");
-  LogAfterUpgrade(door, " - Connection terminated.");
+  LogEvent(door, " - Connection terminated.");
   HangUpAndExit(door);
 }
 
@@ -110,7 +103,7 @@ void LogAfterUpgrade(Door& door, std::string_view event) {
   Say(door, "  Sorry, you have failed all your password attempts. We will now");
   Say(door, "  terminate the connection. Please call back and try again.");
   Gap(door);
-  door.log.LogLine(" - User failed password check.");
+  LogEvent(door, " - User failed password check.");
   ApplyAccountAction(*door.exitInfo, door.config.ActionFailedPassword());
   if (door.config.WarnFailedPassword()) {
     PostSysOpNotice(door, PasswordFailuresNotice(door, tryLengths));
@@ -140,8 +133,10 @@ std::string PasswordKey(std::string_view typed) {
 }
 
 std::string PasswordComment(std::string_view typed) {
-  std::string comment = std::string("[ ") + kProgramName + " " + kProgramVersion +
-                        " ] User Password: \"" + std::string(typed) + "\"";
+  std::string key = PasswordKey(typed);
+  std::string comment =
+      std::string("[ ") + kProgramName + " " + kProgramVersion + "] User Password: \"" + key + "\"";
+  Wipe(key);
   comment.resize(std::min(comment.size(), kCommentCapacity));
   return comment;
 }
@@ -174,12 +169,12 @@ void CommitUpgrade(Door& door, GridColumn column, std::string_view logText) {
     UpgradeNotWritten(door, error);
   }
   if (!logText.empty()) {
-    LogAfterUpgrade(door, logText);
+    LogEvent(door, logText);
   }
   try {
     AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
   } catch (const IoError& error) {
-    LogAfterUpgrade(door, std::string(" - Number not logged (") + error.what() + ").");
+    LogEvent(door, std::string(" - Number not logged (") + error.what() + ").");
   }
   if (door.config.PostWelcomeMessage()) {
     SendWelcomeMessage(door);

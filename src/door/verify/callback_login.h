@@ -23,9 +23,11 @@ inline constexpr int kPasswordFieldWidth = 20;
 // The upgrade and what records it, in an order that never claims what did not
 // happen: EXITINFO.BBS is written first and is the commit point; then the log
 // line (logText, none when empty), the DIALED.DAT entry and, when configured,
-// the welcome message follow. When EXITINFO.BBS cannot be written the caller
-// is told, the log says why, nothing else is written and the IoError ends the
-// program. A failure after the commit is logged and takes nothing back.
+// the welcome message follow. When EXITINFO.BBS cannot be written (also when
+// its name no longer names the file the door read at start-up) the caller is
+// told, the log and a SysOp notice say why, nothing else is written (no
+// DIALED.DAT entry, no welcome) and the IoError ends the program. A failure
+// after the commit is logged and takes nothing back.
 void CommitUpgrade(Door& door, GridColumn column, std::string_view logText);
 
 // Applies the grid column to the caller's record and writes EXITINFO.BBS:
@@ -39,8 +41,8 @@ void SendWelcomeMessage(Door& door);
 
 // The comment written into the caller's record after a verification by
 // call-back when PasswordToComment is on: the program, its version and the
-// password as typed, in clear. The SysOp turns the toggle on for exactly
-// this; it is off unless chosen in ZVKCFG.
+// password as it was compared (PasswordKey), in clear. The SysOp turns the
+// toggle on for exactly this; it is off unless chosen in ZVKCFG.
 std::string PasswordComment(std::string_view typed);
 
 // The text of a try as it is compared: a-z upper-cased, cut to 16 characters.

@@ -4,6 +4,7 @@
 #include "console/line_operations.h"
 #include "console/windows.h"
 #include "door/verify/dialing_display.h"
+#include "door/verify/event_log.h"
 #include "door/verify/modem_command.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -95,14 +96,14 @@ class DialBackRun {
     if (!modem_.DialAbort()) {
       display_.Progress("\xFA Initialization Error, Program Aborting.");
       Console().WaitSeconds(kCommandGap);
-      door_.log.LogLine(" - MODEM initialization failure, program aborted.");
+      LogEvent(door_, " - MODEM initialization failure, program aborted.");
       DoorExit(door_);
     }
     platform::ScreenImage saved;
     door_.io.windows.WinSaveScreen(saved);
     display_.MessageBox("    SysOp hit ESC; Abort callback verification - are you sure? (y/n)");
     if (SysOpAnswersYes()) {
-      door_.log.LogLine(" - Sysop hit ESC, program aborted.");
+      LogEvent(door_, " - Sysop hit ESC, program aborted.");
       DoorExit(door_);
     }
     modem_.SetDialAbort(false);

@@ -148,12 +148,21 @@ SysOpNotice OutOfHoursNotice(Door& door) {
            "were no callback timeslots enabled.", ""}};
 }
 
+SysOpNotice UpgradeNotWrittenNotice(Door& door, std::string_view error) {
+  return {NoticeKind::kError,
+          "Upgrade Not Written",
+          {Attempted(door),
+           "The caller was verified, but the upgrade could not be written:", VisibleText(error), "",
+           "The caller keeps the old access, and the number was not logged in DIALED.DAT,",
+           "so the caller may verify again.", ""}};
+}
+
 SysOpNotice PasswordFailuresNotice(Door& door, std::span<const std::size_t> tryLengths) {
   SysOpNotice notice{
       NoticeKind::kNotice,
       "Password Failures",
       {Attempted(door), "However this user failed all password attempts after callback was",
-       "successfully completed. Passwords attempted were:", ""}};
+       "successfully completed. Lengths of the passwords attempted:", ""}};
   for (std::size_t index = 0; index < tryLengths.size(); ++index) {
     notice.body.push_back(TryLine(index + 1, tryLengths[index]));
   }

@@ -49,6 +49,9 @@ SysOpNotice NoAutoVerifyNotice(Door& door);
 SysOpNotice NoModemNotice(Door& door);
 // N6: a long-distance caller outside the call-back hours.
 SysOpNotice OutOfHoursNotice(Door& door);
+// The upgrade could not be written to EXITINFO.BBS (error says why): the
+// caller keeps the old access and the number is not logged.
+SysOpNotice UpgradeNotWrittenNotice(Door& door, std::string_view error);
 // N7: every password try failed after the call-back. A try is a secret: the
 // notice lists the length of each, never its text.
 SysOpNotice PasswordFailuresNotice(Door& door, std::span<const std::size_t> tryLengths);

@@ -17,6 +17,7 @@
 #include "door/verify/callback_login.h"
 #include "door/verify/dial_back.h"
 #include "door/verify/door_numbers.h"
+#include "door/verify/event_log.h"
 #include "door/verify/local_calls.h"
 #include "door/verify/sysop_notices.h"
 #include "shared/callback_hours.h"
@@ -73,7 +74,7 @@ void ChooseNumber(Door& door) {
     }
     door.io.console.ConsoleGotoXY(1, kChoiceRow);
   }
-  door.log.LogLine(" - User chose number: " + VisibleText(state.chosenNumber));
+  LogEvent(door, " - User chose number: " + VisibleText(state.chosenNumber));
 }
 
 void RefuseUnlessFormatOk(Door& door) {
@@ -84,7 +85,7 @@ void RefuseUnlessFormatOk(Door& door) {
   Say(door, " Your number is not in the standard North American format (xxx-xxx-xxxx).");
   SayPlus(door, " Please contact SysOp about this.");
   Ask(door, " Press a key ... ");
-  door.log.LogLine(" - Number is not in North American format.");
+  LogEvent(door, " - Number is not in North American format.");
   NoticeIf(door, door.config.WarnWrongFormat(), WrongFormatNotice(door));
   EndRefused(door);
 }
@@ -100,7 +101,7 @@ void RefuseUnlessDialable(Door& door) {
   Say(door, " hyphens, parentheses and one leading + may be used in a phone number.");
   SayPlus(door, " Please contact SysOp about this.");
   Ask(door, " Press a key ... ");
-  door.log.LogLine(" - Number holds characters that cannot be dialled.");
+  LogEvent(door, " - Number holds characters that cannot be dialled.");
   NoticeIf(door, door.config.WarnWrongFormat(), UndialableNumberNotice(door));
   EndRefused(door);
 }
@@ -136,7 +137,7 @@ void RefuseIfPreviouslyVerified(Door& door) {
   Gap(door);
   Say(door, " Sorry, this number has been logged as previously called. Please contact");
   Ask(door, " the SysOp about this. Press a key ... ");
-  door.log.LogLine(" - Number was previously called.");
+  LogEvent(door, " - Number was previously called.");
   ApplyAccountAction(*door.exitInfo, door.config.ActionPreviouslyCalled());
   NoticeIf(door, door.config.WarnPreviouslyCalled(), PreviouslyCalledNotice(door, *logged));
   EndRefused(door);
@@ -153,7 +154,7 @@ void RefuseIfAnotherUsersNumber(Door& door) {
   if (!owner) {
     return;
   }
-  door.log.LogLine(" - Number is listed as someone elses (" + VisibleText(*owner) + ").");
+  LogEvent(door, " - Number is listed as someone elses (" + VisibleText(*owner) + ").");
   Say(door, " Your phone number is listed as someone elses! Please contact SysOp to");
   SayPlus(door, " correct this problem.");
   Ask(door, " Press A Key To Continue ... ");
@@ -189,7 +190,7 @@ void SayNotLocal(Door& door) {
   SayNotLocal(door);
   SayPlus(door, " The SysOp will have to manually upgrade your account.");
   Ask(door, " Press a key to return to the BBS ...");
-  door.log.LogLine(" - LD caller not verified.");
+  LogEvent(door, " - LD caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoAutoVerifyNotice(door));
   WaitAnyKey(door);
   EndReturningToBbs(door);
@@ -210,7 +211,7 @@ void SayNotLocal(Door& door) {
   Ask(door, " Press a key to continue ... ");
   NoticeIf(door, door.config.WarnOutOfHours(), OutOfHoursNotice(door));
   WaitAnyKey(door);
-  door.log.LogLine(" - LD verification failed, not scheduled callback time.");
+  LogEvent(door, " - LD verification failed, not scheduled callback time.");
   ExitWithGoodbye(door);
 }
 
@@ -251,9 +252,10 @@ void EndUnverifiedIfNoModem(Door& door) {
   Say(door, " This line has no modem to call you back with, so " + Program() + " can't verify you");
   SayPlus(door, " by callback. The SysOp will have to manually upgrade your account.");
   Ask(door, " Press a key to return to the BBS ...");
-  door.log.LogLine(" - No modem on the caller's line, caller not verified.");
+  LogEvent(door, " - No modem on the caller's line, caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoModemNotice(door));
-  EndRefused(door);
+  WaitAnyKey(door);
+  EndReturningToBbs(door);
 }
 
 void FirstExplanation(Door& door) {
@@ -376,7 +378,7 @@ void CallbackVerification(Door& door) {
   if (port > 0) {
     WaitForEnter(door);
   }
-  door.log.LogLine(" - Connection re-established.");
+  LogEvent(door, " - Connection re-established.");
   PageHeader(door);
   Gap(door);
   SayPlus(door, "  Hello, this is " + door.config.BbsName() + " calling back for " +
