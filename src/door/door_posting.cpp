@@ -16,16 +16,14 @@ constexpr char kCentredDot = '\xFA';
 
 // The screen's line "· Unable to ..." as the log's event " - Unable to ...". A
 // log that cannot be written takes nothing further from the run: the screen
-// has the line already.
+// has the line already, and the log keeps it for standard error at the end.
 void LogPostingProblem(DoorLog& log, std::string_view line) {
   if (!log.IsOpen()) {
     return;
   }
   const std::size_t text = line.find_first_not_of("\xFA ");
-  try {
-    log.LogLine(" - " + std::string(line.substr(text == std::string_view::npos ? 0 : text)));
-  } catch (const IoError&) {
-  }
+  static_cast<void>(
+      log.TryLogLine(" - " + std::string(line.substr(text == std::string_view::npos ? 0 : text))));
 }
 
 // The directory a scratch file goes to, as a full path on this system: an
