@@ -124,17 +124,17 @@ TEST_F(UtilityEndToEndTest, FirstRunEditsEverySortOfFieldAndSaves) {
   ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
   expected.SetBbsName("Tmux Test BBS");
 
-  // System Paths: a Linux path kept as typed, a DOS path upper-cased, both
-  // closed with their own separator.
+  // System Paths: a Linux path and a DOS path, both kept as typed and closed
+  // with their own separator.
   ASSERT_TRUE(utility.Step({"Down", "Enter"}, "User File")) << utility.Screen();
   ASSERT_TRUE(utility.Step({"Down", "Down", "Enter"}, "Enter full PATH to your BBS user file"));
   ASSERT_TRUE(utility.Step({"C-y", "/srv/bbs/Users", "Enter"}, "/srv/bbs/Users/"))
       << utility.Screen();
   ASSERT_TRUE(utility.Step({"Up", "Up", "Enter"}, "Enter full PATH to your RemoteAccess"));
-  ASSERT_TRUE(utility.Step({"C-y", "c:\\ra\\sys", "Enter"}, "C:\\RA\\SYS\\")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"C-y", "c:\\ra\\Sys", "Enter"}, "c:\\ra\\Sys\\")) << utility.Screen();
   ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
   expected.SetUserFilePath("/srv/bbs/Users/");
-  expected.SetBbsSystemPath("C:\\RA\\SYS\\");
+  expected.SetBbsSystemPath("c:\\ra\\Sys\\");
 
   // Modem: a command string and a number (70000 is stored as 4464).
   ASSERT_TRUE(utility.Step({"Left", "Left"}, "Command Strings")) << utility.Screen();
