@@ -35,6 +35,7 @@ void LocalTerminal::Take() {
     renderer_->Enter();
     held.outputFd = outputFd_;
     held.leave = TerminalRenderer::LeaveSequence();
+    held.enter = TerminalRenderer::EnterSequence();
   }
   HoldTerminal(held);
 }

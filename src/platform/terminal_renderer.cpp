@@ -98,6 +98,10 @@ std::string_view TerminalRenderer::LeaveSequence() {
   return kLeave;
 }
 
+std::string_view TerminalRenderer::EnterSequence() {
+  return kEnter;
+}
+
 // After kEnter the terminal is blank, with the cursor hidden and in its own
 // style.
 void TerminalRenderer::ForgetShownState() {

@@ -53,6 +53,8 @@ class TerminalRenderer {
   // The bytes Leave sends, for a signal handler that hands the terminal back
   // before the process stops.
   static std::string_view LeaveSequence();
+  // The bytes Enter sends, for taking the terminal again after a stop.
+  static std::string_view EnterSequence();
   // Sets the terminal's modes again and clears it; the next Refresh draws
   // every cell (after a resize, a stop, or Ctrl-L).
   void Redraw();

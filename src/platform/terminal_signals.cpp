@@ -47,10 +47,15 @@ void OnStop(int) {
   errno = savedErrno;
 }
 
+// The display is taken again here, not at the next refresh, so the rest of
+// an update the stop interrupted lands on it rather than on the shell's screen.
 void OnContinue(int) {
   const int savedErrno = errno;
   if (held != 0 && heldTerminal.inputFd >= 0) {
     tcsetattr(heldTerminal.inputFd, TCSADRAIN, &heldTerminal.raw);
+  }
+  if (held != 0) {
+    WriteAllSafely(heldTerminal.outputFd, heldTerminal.enter);
   }
   redrawRequested = 1;
   errno = savedErrno;

@@ -3,9 +3,9 @@
 // program is stopped and continued, as a shell's job control does) and
 // SIGQUIT (quit at once, with a core dump). While a raw terminal is held, the
 // terminal is handed back as it was found before the program stops or quits,
-// and raw mode is put back when it continues. A resize, a continue and the
-// Ctrl-L key ask for the screen to be drawn again; the program does so at its
-// next refresh. SIGTERM, SIGINT and SIGHUP stay with end_signals.h.
+// and raw mode and the full-screen display are put back when it continues. A resize, a continue and
+// the Ctrl-L key ask for the screen to be drawn again; the program does so at its next refresh.
+// SIGTERM, SIGINT and SIGHUP stay with end_signals.h.
 #pragma once
 
 #include <termios.h>
@@ -26,6 +26,7 @@ struct HeldTerminal {
   termios raw{};    // the settings the program runs with
   int outputFd = -1;
   std::string_view leave;  // bytes that put the display back
+  std::string_view enter;  // bytes that take the display again
 };
 void HoldTerminal(const HeldTerminal& terminal);
 // From now on the handlers leave the terminal alone.
