@@ -126,7 +126,7 @@ void BM_IdleInWaitKey(benchmark::State& state) {
     platform::Screen screen;
     platform::Keyboard keyboard(*clock, keys[0]);
     const int nothing = open("/dev/null", O_WRONLY);
-    platform::TerminalRenderer renderer(screen, nothing);
+    platform::TerminalRenderer renderer(screen, nothing, *clock, platform::ColourDepth::kAnsi16);
     Console console(*line, screen, keyboard, *clock);
     console.ConsoleStartup();
     console.SetBeforeWait([&] { renderer.Refresh(); });

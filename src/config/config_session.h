@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/windows.h"
 #include "platform/clock.h"
@@ -49,6 +50,9 @@ struct ConfigSession {
   // The last words of the run (thanks, or the version conflict), repeated on
   // the SysOp's terminal once the full-screen display is closed.
   std::string farewell;
+  // The path fields a first run's import left out because the BBS's value
+  // does not fit them (System Paths names), told in the installation notice.
+  std::vector<std::string> pathsNotImported;
   // Palette entry 5 as found at start-up; put back on the way out.
   platform::Rgb savedPulseEntry{};
 

@@ -11,6 +11,7 @@
 #include "config/menu_system.h"
 #include "config/title_screen.h"
 #include "config/utility_lifecycle.h"
+#include "shared/text_helpers.h"
 
 namespace zvk::config {
 
@@ -120,14 +121,19 @@ struct TextField {
   std::string (ConfigRecord::*get)() const;
   void (ConfigRecord::*set)(std::string_view);
   std::string (*afterEdit)(std::string_view) = nullptr;
+  // A directory gets its closing separator after the edit, so the editor
+  // keeps the field's last place free for it.
+  bool directory = false;
 };
 
-// Edits field at (column, row) with at most width characters; an edit ended
-// with Enter is stored, after its clean-up.
+// Edits field at (column, row) in a field width characters wide; an edit
+// ended with Enter is stored, after its clean-up. Paths and commands keep the
+// case they were typed in: Linux names and program arguments differ by case.
 void EditTextField(ConfigSession& session, const TextField& field, int column, int row, int width) {
   PrepareEdit(session, field.prompt, column, row);
   std::string text = (session.record.*field.get)();
-  if (EditLine(session, text, kShadeFill, width, kWhite, kLightCyan)) {
+  const int maxLength = field.directory ? width - 1 : width;
+  if (EditLine(session, text, kShadeFill, maxLength, kWhite, kLightCyan)) {
     (session.record.*field.set)(field.afterEdit ? field.afterEdit(text) : text);
   }
   FinishEdit(session);
@@ -162,12 +168,8 @@ void WriteRowLabels(ConfigSession& session, int column, int firstRow,
   }
 }
 
-std::string PathWithSeparator(std::string_view text) {
-  return NormalisedPath(WithTrailingSeparator(text));
-}
-
 std::string LogFileAfterEdit(std::string_view text) {
-  return NormalisedPath(text.empty() ? std::string(kProgramName) + ".LOG" : std::string(text));
+  return text.empty() ? UpperCase(kProgramName) + ".LOG" : std::string(text);
 }
 
 // --- System ---
@@ -191,18 +193,18 @@ void RunSystemPaths(ConfigSession& session) {
   static const TextField kFields[] = {
       {"BBS System", "Full path (& filename) to your BBS system files",
        "Enter full PATH to your RemoteAccess system files", &ConfigRecord::BbsSystemPath,
-       &ConfigRecord::SetBbsSystemPath, PathWithSeparator},
+       &ConfigRecord::SetBbsSystemPath, WithTrailingSeparator, true},
       {"Msgbase", "Path and filename of your message base",
        "Enter full PATH to the HMB *or* full PATH and FILENAME to JAMBase",
-       &ConfigRecord::MsgBasePath, &ConfigRecord::SetMsgBasePath, NormalisedPath},
+       &ConfigRecord::MsgBasePath, &ConfigRecord::SetMsgBasePath},
       {"User File", "Path and filename of your BBS user file",
        "Enter full PATH to your BBS user file", &ConfigRecord::UserFilePath,
-       &ConfigRecord::SetUserFilePath, PathWithSeparator},
+       &ConfigRecord::SetUserFilePath, WithTrailingSeparator, true},
       {"Log File", "Path and filename to your log file", "Enter path and filename of your BBS log",
        &ConfigRecord::LogFileName, &ConfigRecord::SetLogFileName, LogFileAfterEdit},
       {"Editor", "Path and filename of your external message editor [+]",
        "Enter path and filename of your external editor (Such as Korvent!) [+]",
-       &ConfigRecord::EditorCommand, &ConfigRecord::SetEditorCommand, NormalisedPath},
+       &ConfigRecord::EditorCommand, &ConfigRecord::SetEditorCommand},
   };
   RunFieldWindow(session, {9, 15, 1, 80}, {3, 10, 3, 11}, 15, 64, kFields);
 }
@@ -211,22 +213,22 @@ void RunDefinableScreens(ConfigSession& session) {
   static const TextField kFields[] = {
       {"Page Header", "Full path and filename (without extension) to page header ANSi [+]",
        "Enter full path and filename (without extension) to \"Page Header\" ANSi [+]",
-       &ConfigRecord::PageHeaderScreen, &ConfigRecord::SetPageHeaderScreen, NormalisedPath},
+       &ConfigRecord::PageHeaderScreen, &ConfigRecord::SetPageHeaderScreen},
       {"Tutor #1", "Full path and filename (without extension) to tutor screen #1 [+]",
        "Enter full path and filename (without extension) to your \"Tutor 1\" ANSi [+]",
-       &ConfigRecord::Tutor1Screen, &ConfigRecord::SetTutor1Screen, NormalisedPath},
+       &ConfigRecord::Tutor1Screen, &ConfigRecord::SetTutor1Screen},
       {"Tutor #2", "Full path and filename (without extension) to tutor screen #2 [+]",
        "Enter full path and filename (without extension) to your \"Tutor 2\" ANSi [+]",
-       &ConfigRecord::Tutor2Screen, &ConfigRecord::SetTutor2Screen, NormalisedPath},
+       &ConfigRecord::Tutor2Screen, &ConfigRecord::SetTutor2Screen},
       {"Callback #1", "Full path and filename (without extension) to callback screen #1 [+]",
        "Enter full path and filename (without extension) to your \"Callback 1\" ANSi [+]",
-       &ConfigRecord::Callback1Screen, &ConfigRecord::SetCallback1Screen, NormalisedPath},
+       &ConfigRecord::Callback1Screen, &ConfigRecord::SetCallback1Screen},
       {"Callback #2", "Full path and filename (without extension) to callback screen #2 [+]",
        "Enter full path and filename (without extension) to your \"Callback 2\" ANSi [+]",
-       &ConfigRecord::Callback2Screen, &ConfigRecord::SetCallback2Screen, NormalisedPath},
+       &ConfigRecord::Callback2Screen, &ConfigRecord::SetCallback2Screen},
       {"User Stats", "Full path and filename (without extension) to user statistics screen [+]",
        "Enter full path and filename (without extension) to your \"User Stats\" ANSi [+]",
-       &ConfigRecord::UserStatsScreen, &ConfigRecord::SetUserStatsScreen, NormalisedPath},
+       &ConfigRecord::UserStatsScreen, &ConfigRecord::SetUserStatsScreen},
   };
   RunFieldWindow(session, {9, 16, 1, 80}, {3, 10, 3, 13}, 17, 62, kFields);
 }

@@ -99,6 +99,25 @@ void InformationBox(ConfigSession& session, std::uint8_t attribute) {
   session.screen.ClearWindow();
 }
 
+// The import's paths too long for their fields, named so the SysOp can set
+// them in System Paths rather than find them cut.
+void ShowPathsNotImported(ConfigSession& session) {
+  if (session.pathsNotImported.empty()) {
+    return;
+  }
+  std::string fields;
+  for (const std::string& field : session.pathsNotImported) {
+    fields += (fields.empty() ? " " : ", ") + field;
+  }
+  platform::Screen& screen = session.screen;
+  screen.NewLine();
+  screen.SetTextAttribute(WinMakeAttr(kYellow, kBlack));
+  screen.Write(" Too long to import from CONFIG.RA (fields hold 64 characters):");
+  screen.NewLine();
+  screen.Write(fields + " (System > System Paths)");
+  screen.NewLine();
+}
+
 }  // namespace
 
 void DrawTitleScreen(ConfigSession& session) {
@@ -149,6 +168,7 @@ void ShowInstallationNotice(ConfigSession& session) {
     session.windows.WinWriteClassColored(line, false);
     screen.NewLine();
   }
+  ShowPathsNotImported(session);
   WaitForKeys(session, "\r");
   screen.SetWindow({});
   session.windows.WinRestoreScreen(saved);

@@ -15,6 +15,8 @@ using platform::DosError;
 
 constexpr std::string_view kBbsConfigName = "Config.Ra";
 constexpr char kMiddleDot = '\xFA';
+// The characters a path field of ZARVIK.CFG holds.
+constexpr std::size_t kPathFieldCapacity = 64;
 
 // Where CONFIG.RA keeps the texts the import takes.
 namespace ra_offset {
@@ -68,6 +70,19 @@ void VersionConflict(ConfigSession& session) {
   throw ProgramEnd{0};
 }
 
+// Stores an imported path only whole, since a path cut to its field names
+// another place (and loses its closing separator); a path that does not fit
+// leaves the field as it was and its menu name is added to tooLong.
+void ImportWholePath(ConfigRecord& record, void (ConfigRecord::*set)(std::string_view),
+                     std::string_view fieldName, const std::string& path,
+                     std::vector<std::string>& tooLong) {
+  if (path.size() > kPathFieldCapacity) {
+    tooLong.emplace_back(fieldName);
+    return;
+  }
+  (record.*set)(path);
+}
+
 void LoadExisting(ConfigSession& session, const std::string& path) {
   platform::File& file = session.configFile;
   Check(session.files.Open(path, platform::Access::kReadWrite, platform::Disposition::kOpenExisting,
@@ -93,28 +108,34 @@ std::string NormalisedPath(std::string_view path) {
   return IsLinuxPath(path) ? std::string(path) : UpperCase(path);
 }
 
-void CopyBbsSiteData(ConfigRecord& record, std::span<const std::uint8_t> bbsConfig,
-                     const std::string& raDirectory) {
+std::vector<std::string> CopyBbsSiteData(ConfigRecord& record,
+                                         std::span<const std::uint8_t> bbsConfig,
+                                         const std::string& raDirectory) {
   record.SetBbsName(PascalString(bbsConfig, ra_offset::kBbsName));
   record.SetSysOpName(PascalString(bbsConfig, ra_offset::kSysOpName));
   record.SetMessageSenderName(record.SysOpName());
-  record.SetEditorCommand(PascalString(bbsConfig, ra_offset::kEditorCommand));
-  record.SetUserFilePath(WithTrailingSeparator(PascalString(bbsConfig, ra_offset::kUserFilePath)));
-  record.SetMsgBasePath(record.UserFilePath());
   record.SetBbsLocation(PascalString(bbsConfig, ra_offset::kBbsLocation));
-  record.SetBbsSystemPath(raDirectory);
+  std::vector<std::string> tooLong;
+  const std::string users =
+      WithTrailingSeparator(PascalString(bbsConfig, ra_offset::kUserFilePath));
+  ImportWholePath(record, &ConfigRecord::SetUserFilePath, "User File", users, tooLong);
+  ImportWholePath(record, &ConfigRecord::SetMsgBasePath, "Msgbase", users, tooLong);
+  ImportWholePath(record, &ConfigRecord::SetEditorCommand, "Editor",
+                  PascalString(bbsConfig, ra_offset::kEditorCommand), tooLong);
+  ImportWholePath(record, &ConfigRecord::SetBbsSystemPath, "BBS System", raDirectory, tooLong);
+  return tooLong;
 }
 
-void ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
-                     const platform::Environment& environment) {
+std::vector<std::string> ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
+                                         const platform::Environment& environment) {
   const std::optional<std::string> raDirectory = environment.Get("RA");
   if (!raDirectory || raDirectory->empty()) {
-    return;
+    return {};
   }
   const std::string directory = WithTrailingSeparator(*raDirectory);
   const std::string path = directory + std::string(kBbsConfigName);
   if (!FileExists(files, path)) {
-    return;
+    return {};
   }
   platform::File file;
   Check(files.Open(path, platform::Access::kRead, platform::Disposition::kOpenExisting, file), path,
@@ -122,11 +143,11 @@ void ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
   std::uint64_t size = 0;
   Check(file.Size(size), path, runtime_error::kDiskReadError, "cannot read");
   if (size != kBbsConfigSize) {
-    return;
+    return {};
   }
   std::vector<std::uint8_t> bytes(kBbsConfigSize);
   ReadExactly(file, bytes, path);
-  CopyBbsSiteData(record, bytes, directory);
+  return CopyBbsSiteData(record, bytes, directory);
 }
 
 bool LoadOrCreateConfig(ConfigSession& session, const platform::Environment& environment,
@@ -145,7 +166,7 @@ bool LoadOrCreateConfig(ConfigSession& session, const platform::Environment& env
                            platform::Disposition::kCreateOrTruncate, session.configFile),
         path, runtime_error::kFileNotFound, "cannot create");
   session.record = ConfigRecord::Defaults(WithTrailingSeparator(currentDirectory));
-  ImportBbsConfig(session.record, session.files, environment);
+  session.pathsNotImported = ImportBbsConfig(session.record, session.files, environment);
   SaveRecord(session);
   return true;
 }

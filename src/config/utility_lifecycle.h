@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_session.h"
 #include "platform/environment.h"
@@ -28,15 +29,18 @@ std::string NormalisedPath(std::string_view path);
 
 // Copies the site texts of a CONFIG.RA image (kBbsConfigSize bytes; a shorter
 // image reads as empty texts) into record; raDirectory, with its closing
-// separator, becomes the BBS system path.
-void CopyBbsSiteData(ConfigRecord& record, std::span<const std::uint8_t> bbsConfig,
-                     const std::string& raDirectory);
+// separator, becomes the BBS system path. A path longer than its field is not
+// cut but left out: the result names those fields as System Paths shows them.
+std::vector<std::string> CopyBbsSiteData(ConfigRecord& record,
+                                         std::span<const std::uint8_t> bbsConfig,
+                                         const std::string& raDirectory);
 
 // Copies the site data of RemoteAccess's CONFIG.RA (in the directory named by
 // the RA variable) into record. Nothing happens when RA is unset or empty or
-// the file is missing or not 6331 bytes long.
-void ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
-                     const platform::Environment& environment);
+// the file is missing or not 6331 bytes long. Returns the path fields left out
+// because their value does not fit.
+std::vector<std::string> ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
+                                         const platform::Environment& environment);
 
 // Opens ZARVIK.CFG in the current directory and reads it into the session's
 // record, or creates it with the defaults (display files in currentDirectory)

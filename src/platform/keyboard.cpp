@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 #include "platform/cp437.h"
+#include "platform/terminal_signals.h"
 
 namespace zvk::platform {
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kCtrlL = 0x0C;
 // Longer "sequences" are noise, not keys.
 constexpr std::size_t kLongestSequence = 32;
 
@@ -141,6 +143,39 @@ EscapeParse ParseCsi(std::string_view bytes) {
   return {EscapeParse::kIncomplete};
 }
 
+// The PC's scan code of Alt with a key, as the terminal's Meta sends it (ESC
+// and then the key's own byte); none for bytes no PC key gave with Alt.
+std::optional<std::uint8_t> AltScanCode(std::uint8_t key) {
+  // Alt with the letters A..Z, row by row on the PC keyboard.
+  static constexpr std::uint8_t kLetters[26] = {
+      0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  if (key >= 'a' && key <= 'z') {
+    return kLetters[key - 'a'];
+  }
+  if (key >= 'A' && key <= 'Z') {
+    return kLetters[key - 'A'];
+  }
+  if (key >= '1' && key <= '9') {
+    return static_cast<std::uint8_t>(0x78 + (key - '1'));
+  }
+  switch (key) {
+    case '0':
+      return 0x81;
+    case '-':
+      return 0x82;
+    case '=':
+      return 0x83;
+    case kDel:
+    case kBackspace:
+      return 0x0E;
+    case kKeyEnter:
+      return 0x1C;
+    default:
+      return std::nullopt;
+  }
+}
+
 EscapeParse ParseEscape(std::string_view bytes) {
   if (bytes.size() < 2) {
     return {EscapeParse::kIncomplete};
@@ -154,6 +189,11 @@ EscapeParse ParseEscape(std::string_view bytes) {
     }
     return Settled(LetterKey(bytes[2]), 3);
   }
+  const auto key = static_cast<std::uint8_t>(bytes[1]);
+  if (key < 0x80 && key != kKeyEscape) {
+    // ESC and a key in one go: the key pressed with Alt (Meta).
+    return Settled(AltScanCode(key), 2);
+  }
   return {EscapeParse::kNotSequence};
 }
 
@@ -165,7 +205,8 @@ TerminalRawMode::TerminalRawMode(int fd) : fd_(fd) {
   if (fd < 0 || !isatty(fd) || tcgetattr(fd, &saved_) != 0) {
     return;
   }
-  termios raw = saved_;
+  termios& raw = raw_;
+  raw = saved_;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -263,6 +304,11 @@ void Keyboard::Decode(bool settleIncomplete) {
       ++used;
       continue;
     }
+    if (c == kCtrlL) {
+      // The terminal's usual key for drawing the screen again; passed on
+      // too, so the wait that reads it ends and the redraw follows at once.
+      RequestRedraw();
+    }
     if (c != kKeyEscape) {
       // The terminal's Backspace key sends DEL; the PC's sent BS.
       keys_.push_back(c == kDel ? kBackspace : c);
@@ -279,7 +325,8 @@ void Keyboard::Decode(bool settleIncomplete) {
     } else if (parse.kind == EscapeParse::kIgnored) {
       used += parse.length;
     } else {
-      // A lone ESC, or ESC before an ordinary byte: the Esc key itself.
+      // A lone ESC, or ESC before another ESC or a UTF-8 character: the Esc
+      // key itself.
       keys_.push_back(kKeyEscape);
       ++used;
     }

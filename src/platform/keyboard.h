@@ -2,7 +2,10 @@
 // way the BIOS keyboard buffer gave them. A plain key reads as its character;
 // an extended key reads as 0 and then its scan code, in two reads. Characters
 // typed as UTF-8 arrive as their CP437 bytes (those CP437 lacks are dropped),
-// and the terminal's Backspace (DEL) arrives as the PC's BS.
+// and the terminal's Backspace (DEL) arrives as the PC's BS. A key pressed
+// with Alt, which the terminal sends as ESC and the key, reads as the PC's
+// Alt key (0 and its scan code), never as Esc. Ctrl-L also asks for the local
+// screen to be drawn again (terminal_signals.h).
 #pragma once
 
 #include <termios.h>
@@ -56,11 +59,15 @@ class TerminalRawMode {
   TerminalRawMode(const TerminalRawMode&) = delete;
   TerminalRawMode& operator=(const TerminalRawMode&) = delete;
   bool Active() const { return active_; }
+  // The settings found, and the raw ones in force while Active.
+  const termios& Found() const { return saved_; }
+  const termios& Raw() const { return raw_; }
 
  private:
   int fd_;
   bool active_ = false;
   termios saved_{};
+  termios raw_{};
 };
 
 class Keyboard final : public KeySource {

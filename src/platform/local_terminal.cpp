@@ -3,10 +3,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/environment.h"
+#include "platform/terminal_signals.h"
+
 namespace zvk::platform {
 
 LocalTerminal::LocalTerminal(Screen& screen, bool available)
     : screen_(screen),
+      clock_(MakeSystemClock()),
+      colourDepth_(ColourDepthOf(Environment::FromProcess())),
       inputFd_(available && ::isatty(0) ? 0 : -1),
       outputFd_(available && ::isatty(1) ? 1 : -1) {}
 
@@ -15,13 +20,24 @@ LocalTerminal::~LocalTerminal() {
 }
 
 void LocalTerminal::Take() {
+  InstallTerminalSignals();
+  HeldTerminal held;
   if (inputFd_ >= 0) {
     raw_.emplace(inputFd_);
+    if (raw_->Active()) {
+      held.inputFd = inputFd_;
+      held.found = raw_->Found();
+      held.raw = raw_->Raw();
+    }
   }
   if (outputFd_ >= 0) {
-    renderer_.emplace(screen_, outputFd_);
+    renderer_.emplace(screen_, outputFd_, *clock_, colourDepth_);
     renderer_->Enter();
+    held.outputFd = outputFd_;
+    held.leave = TerminalRenderer::LeaveSequence();
+    held.enter = TerminalRenderer::EnterSequence();
   }
+  HoldTerminal(held);
 }
 
 void LocalTerminal::Claim() {
@@ -35,14 +51,19 @@ void LocalTerminal::Claim() {
 }
 
 void LocalTerminal::Release() {
+  LetGoOfTerminal();
   renderer_.reset();
   raw_.reset();
 }
 
 void LocalTerminal::Refresh() {
-  if (renderer_) {
-    renderer_->Refresh();
+  if (!renderer_) {
+    return;
   }
+  if (TakeRedrawRequest()) {
+    renderer_->Redraw();
+  }
+  renderer_->Refresh();
 }
 
 bool TerminalSize(int fd, int& rows, int& columns) {

@@ -3,9 +3,13 @@
 // while they are terminals. Released (and given back) around child programs,
 // and always left as it was found on destruction. Signals that end a program
 // (end_signals.h) are noted and acted on at the program's next wait, so the
-// program unwinds and this object puts the terminal back.
+// program unwinds and this object puts the terminal back. While it is taken,
+// a stop (SIGTSTP) or quit (SIGQUIT) hands the terminal back first, and a
+// resize, a continue or Ctrl-L draws the screen again at the next refresh
+// (terminal_signals.h). Colours follow the terminal's depth (COLORTERM).
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/keyboard.h"
@@ -35,11 +39,14 @@ class LocalTerminal {
   void Take();
   // Back to the terminal as it was.
   void Release();
-  // Shows what changed on the screen model.
+  // Shows what changed on the screen model; everything when a redraw was
+  // asked for.
   void Refresh();
 
  private:
   Screen& screen_;
+  std::unique_ptr<Clock> clock_;
+  ColourDepth colourDepth_;
   int inputFd_;
   int outputFd_;
   bool claimed_ = false;

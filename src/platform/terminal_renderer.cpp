@@ -50,9 +50,28 @@ int Component8(std::uint8_t component) {
   return component * 255 / 63;
 }
 
+std::string LowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(const Screen& screen, int fd) : screen_(screen), fd_(fd) {}
+ColourDepth ColourDepthOf(const Environment& environment) {
+  const std::string colourTerm = LowerCase(environment.Get("COLORTERM").value_or(""));
+  if (colourTerm == "truecolor" || colourTerm == "24bit") {
+    return ColourDepth::kDirect24;
+  }
+  const std::string term = environment.Get("TERM").value_or("");
+  return term.ends_with("-direct") ? ColourDepth::kDirect24 : ColourDepth::kAnsi16;
+}
+
+TerminalRenderer::TerminalRenderer(const Screen& screen, int fd, Clock& clock, ColourDepth depth)
+    : screen_(screen), fd_(fd), clock_(clock), depth_(depth) {}
 
 TerminalRenderer::~TerminalRenderer() {
   Leave();
@@ -63,13 +82,35 @@ void TerminalRenderer::Enter() {
     return;
   }
   entered_ = true;
+  ForgetShownState();
+  WriteAll(std::string(kEnter));
+}
+
+void TerminalRenderer::Redraw() {
+  if (!entered_) {
+    return;
+  }
+  ForgetShownState();
+  WriteAll(std::string(kEnter));
+}
+
+std::string_view TerminalRenderer::LeaveSequence() {
+  return kLeave;
+}
+
+std::string_view TerminalRenderer::EnterSequence() {
+  return kEnter;
+}
+
+// After kEnter the terminal is blank, with the cursor hidden and in its own
+// style.
+void TerminalRenderer::ForgetShownState() {
   fullRedraw_ = true;
   shownCursorVisible_ = false;
   shownCursorStyle_ = 0;
   shownCursorColumn_ = 0;
   shownCursorRow_ = 0;
   shownBells_ = screen_.BellCount();
-  WriteAll(std::string(kEnter));
 }
 
 void TerminalRenderer::Leave() {
@@ -89,7 +130,8 @@ void TerminalRenderer::Refresh() {
 
 std::string TerminalRenderer::TakeUpdate() {
   std::string out;
-  if (!entered_ || (!fullRedraw_ && screen_.Generation() == shownGeneration_)) {
+  if (!entered_ ||
+      (!fullRedraw_ && !paletteDeferred_ && screen_.Generation() == shownGeneration_)) {
     return out;
   }
   if (screen_.BlinkMode() != shownBlinkMode_) {
@@ -115,7 +157,31 @@ std::string TerminalRenderer::TakeUpdate() {
   return out;
 }
 
+bool TerminalRenderer::PaletteDiffers() const {
+  for (int i = 0; i < kPaletteSize; ++i) {
+    if (screen_.Palette(i) != shownPalette_[i]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Palette changes count only where they are drawn (24-bit colour), and at
+// most once per kPaletteInterval: a pulse that steps faster is shown at that
+// rate, its last step always reaching the terminal.
 void TerminalRenderer::NotePaletteChanges() {
+  paletteChanged_.fill(false);
+  paletteDeferred_ = false;
+  if (depth_ != ColourDepth::kDirect24 || !PaletteDiffers()) {
+    return;
+  }
+  const Millis now = clock_.Monotonic();
+  if (!fullRedraw_ && paletteEverShown_ && now - paletteShownAt_ < kPaletteInterval) {
+    paletteDeferred_ = true;
+    return;
+  }
+  paletteEverShown_ = true;
+  paletteShownAt_ = now;
   for (int i = 0; i < kPaletteSize; ++i) {
     const Rgb colour = screen_.Palette(i);
     paletteChanged_[i] = colour != shownPalette_[i];
@@ -155,11 +221,11 @@ void TerminalRenderer::AppendCells(std::string& out) {
 }
 
 // A palette entry the program changed (the utility's pulsing entry 5) is drawn
-// as a direct colour, so the terminal's own palette is never touched; the
-// others keep the terminal's colours.
+// as a direct colour where the terminal has them, so the terminal's own
+// palette is never touched; the others keep the terminal's colours.
 void TerminalRenderer::AppendColour(std::string& out, int pcColour, bool isBackground) {
   const Rgb colour = screen_.Palette(pcColour);
-  if (colour != DefaultPaletteEntry(pcColour)) {
+  if (depth_ == ColourDepth::kDirect24 && colour != DefaultPaletteEntry(pcColour)) {
     out += isBackground ? "48;2;" : "38;2;";
     AppendNumber(out, Component8(colour.red));
     out += ';';

@@ -124,17 +124,17 @@ TEST_F(UtilityEndToEndTest, FirstRunEditsEverySortOfFieldAndSaves) {
   ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
   expected.SetBbsName("Tmux Test BBS");
 
-  // System Paths: a Linux path kept as typed, a DOS path upper-cased, both
-  // closed with their own separator.
+  // System Paths: a Linux path and a DOS path, both kept as typed and closed
+  // with their own separator.
   ASSERT_TRUE(utility.Step({"Down", "Enter"}, "User File")) << utility.Screen();
   ASSERT_TRUE(utility.Step({"Down", "Down", "Enter"}, "Enter full PATH to your BBS user file"));
   ASSERT_TRUE(utility.Step({"C-y", "/srv/bbs/Users", "Enter"}, "/srv/bbs/Users/"))
       << utility.Screen();
   ASSERT_TRUE(utility.Step({"Up", "Up", "Enter"}, "Enter full PATH to your RemoteAccess"));
-  ASSERT_TRUE(utility.Step({"C-y", "c:\\ra\\sys", "Enter"}, "C:\\RA\\SYS\\")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"C-y", "c:\\ra\\Sys", "Enter"}, "c:\\ra\\Sys\\")) << utility.Screen();
   ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
   expected.SetUserFilePath("/srv/bbs/Users/");
-  expected.SetBbsSystemPath("C:\\RA\\SYS\\");
+  expected.SetBbsSystemPath("c:\\ra\\Sys\\");
 
   // Modem: a command string and a number (70000 is stored as 4464).
   ASSERT_TRUE(utility.Step({"Left", "Left"}, "Command Strings")) << utility.Screen();
@@ -223,6 +223,115 @@ TEST_F(UtilityEndToEndTest, TerminalIsRestoredOnSigtermAndSighup) {
     EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
     EXPECT_EQ(utility.Tmux().Format("#{alternate_on}"), "0");
   }
+}
+
+// The utility's process: the only child of the pane's shell.
+pid_t UtilityProcess(const test::ScratchDir& scratch) {
+  const pid_t shell = std::stoi(WaitForLine(scratch / "pid"));
+  const test::CommandResult child =
+      test::RunCommand({"pgrep", "-P", std::to_string(shell), "-f", "ZVKCFG"});
+  return child.status == 0 ? std::stoi(child.output) : -1;
+}
+
+// The process state letter of /proc/<pid>/stat ("T" when stopped), polled
+// until it is state or five seconds pass.
+bool WaitForState(pid_t process, char state) {
+  for (int i = 0; i < 250; ++i) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == state) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Writes bytes to the pane's terminal behind the utility's back, as another
+// program (or a resize) might.
+void ScribbleOnPane(const test::TmuxSession& tmux, const std::string& bytes) {
+  std::ofstream pane(tmux.Format("#{pane_tty}"), std::ios::binary);
+  pane << bytes;
+}
+
+TEST_F(UtilityEndToEndTest, SigquitHandsTheTerminalBackBeforeTheCoreDump) {
+  const std::string directory = scratch_.MakeDir("door");
+  UtilityInTmux utility(scratch_, directory, "ulimit -c 0; ");
+  ASSERT_TRUE(utility.Started());
+  ASSERT_TRUE(utility.Tmux().WaitForText("Press ENTER to continue")) << utility.Screen();
+  const pid_t process = UtilityProcess(scratch_);
+  ASSERT_GT(process, 0);
+  ASSERT_EQ(kill(process, SIGQUIT), 0);
+  EXPECT_EQ(utility.ExitStatus(), std::to_string(128 + SIGQUIT) + "\n");
+  const std::string settings = utility.TerminalSettings();
+  EXPECT_EQ(settings.find("-icanon"), std::string::npos) << settings;
+  EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+  EXPECT_EQ(utility.Tmux().Format("#{alternate_on}"), "0");
+}
+
+TEST_F(UtilityEndToEndTest, SigtstpHandsTheTerminalBackAndSigcontTakesItAgain) {
+  const std::string directory = scratch_.MakeDir("door");
+  UtilityInTmux utility(scratch_, directory);
+  ASSERT_TRUE(utility.Started());
+  ASSERT_TRUE(utility.Tmux().WaitForText("Press ENTER to continue")) << utility.Screen();
+  const pid_t process = UtilityProcess(scratch_);
+  ASSERT_GT(process, 0);
+  const std::string paneTty = utility.Tmux().Format("#{pane_tty}");
+  const auto paneSettings = [&paneTty] { return test::RunCommand({"stty", "-a", "-F", paneTty}); };
+
+  ASSERT_EQ(kill(process, SIGTSTP), 0);
+  ASSERT_TRUE(WaitForState(process, 'T'));  // stopped for real
+  const test::CommandResult stopped = paneSettings();
+  EXPECT_EQ(stopped.output.find("-icanon"), std::string::npos) << stopped.output;
+  EXPECT_EQ(stopped.output.find("-echo "), std::string::npos) << stopped.output;
+  EXPECT_EQ(utility.Tmux().Format("#{alternate_on}"), "0");
+
+  ASSERT_EQ(kill(process, SIGCONT), 0);
+  ASSERT_TRUE(utility.Tmux().WaitForText("Press ENTER to continue")) << utility.Screen();
+  EXPECT_EQ(utility.Tmux().Format("#{alternate_on}"), "1");
+  const test::CommandResult continued = paneSettings();
+  EXPECT_NE(continued.output.find("-icanon"), std::string::npos) << continued.output;
+  // Raw keys again: Enter goes on to the menus, Esc there opens the save prompt.
+  ASSERT_TRUE(utility.Step({"Enter"}, "Exit Without Save")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Escape"}, "Save Changes?")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"n"}, "Thank you for using")) << utility.Screen();
+  EXPECT_EQ(utility.ExitStatus(), "0\n");
+}
+
+TEST_F(UtilityEndToEndTest, ResizeAndCtrlLDrawTheScreenAgain) {
+  const std::string directory = scratch_.MakeDir("door");
+  UtilityInTmux utility(scratch_, directory, "unset COLORTERM; ");
+  ASSERT_TRUE(utility.Started());
+  ASSERT_TRUE(utility.Tmux().WaitForText("Press ENTER to continue")) << utility.Screen();
+  struct Case {
+    const char* name;
+    std::vector<std::string> tmux;  // a tmux command, or none
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"resize", {"resize-window", "-t", "demo", "-x", "100", "-y", "30"}, {}},
+      {"Ctrl-L", {}, {"C-l"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScribbleOnPane(utility.Tmux(), "\x1b[H\x1b[2Jscribbled");
+    ASSERT_TRUE(utility.Tmux().WaitForText("scribbled"));
+    ASSERT_EQ(utility.Screen().find("Press ENTER"), std::string::npos) << utility.Screen();
+    if (!c.tmux.empty()) {
+      ASSERT_EQ(utility.Tmux().Tmux(c.tmux).status, 0);
+    } else {
+      ASSERT_TRUE(utility.Tmux().SendKeys(c.keys));
+    }
+    ASSERT_TRUE(utility.Tmux().WaitForText("Press ENTER to continue")) << utility.Screen();
+    EXPECT_NE(utility.Screen().find("Zarvik v0.50 Program Installation"), std::string::npos);
+    EXPECT_EQ(utility.Screen().find("scribbled"), std::string::npos) << utility.Screen();
+  }
+  // Alt+X arrives as Esc and x: no save prompt opens from the menus.
+  ASSERT_TRUE(utility.Step({"Enter"}, "Exit Without Save")) << utility.Screen();
+  ASSERT_TRUE(utility.Tmux().SendKeys({"M-x", "Down"}));
+  ASSERT_TRUE(utility.Tmux().WaitForText("Exit configuration without saving settings"))
+      << utility.Screen();
+  EXPECT_EQ(utility.Screen().find("Save Changes?"), std::string::npos) << utility.Screen();
 }
 
 TEST_F(UtilityEndToEndTest, DoorShowsTheBbsNameTheUtilitySaved) {

@@ -36,13 +36,15 @@ class LocalCallManagerTest : public ::testing::Test {
   void WriteTable(const std::vector<test::LocalCall>& entries) {
     scratch_.Write("LOCDIAL.DAT", test::LocalCallTableImage(entries));
   }
-  // Runs the manager on keys, which must end by leaving it.
+  // Runs the manager on keys, which must end by leaving it. Each key arrives
+  // 100 ms after the one before, as typed: an Esc run together with the next
+  // key would be that key with Alt.
   void Run(const std::vector<std::string_view>& keys) {
-    std::string typed;
+    platform::Millis at = 0;
     for (std::string_view key : keys) {
-      typed += key;
+      at += 100;
+      rig_.clock.Schedule(at, [this, typed = std::string(key)] { rig_.keyboard.Feed(typed); });
     }
-    rig_.keyboard.Feed(typed);
     RunLocalCallManager(rig_.session);
   }
   // The list's page row 1..15 (screen rows 6..20, columns 19..61).

@@ -50,8 +50,55 @@ TEST_F(MenusTest, PathsAreCleanedUpAfterAnEdit) {
   // Back on System Paths: up to Exit Without Save.
   steps.insert(steps.end(), {kUp, kUp, kEnter});
   EXPECT_EQ(Run(steps), 0);
-  EXPECT_EQ(rig_.record.UserFilePath(), "C:\\RA\\");
+  EXPECT_EQ(rig_.record.UserFilePath(), "c:\\ra\\");
   EXPECT_EQ(rig_.record.LogFileName(), "ZARVIK.LOG");
+}
+
+// Linux names and program arguments differ by case: every path and command
+// field keeps what was typed.
+TEST_F(MenusTest, PathAndCommandFieldsKeepTheCaseTyped) {
+  struct Case {
+    const char* name;
+    int window;  // 4 System Paths, 5 Definable Screens
+    int field;
+    const char* typed;
+    std::string (ConfigRecord::*get)() const;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Editor", 4, 5, "/usr/bin/Joe -N:*N Msg.Txt", &ConfigRecord::EditorCommand,
+       "/usr/bin/Joe -N:*N Msg.Txt"},
+      {"Editor, DOS", 4, 5, "c:\\edit\\Qedit.exe *N", &ConfigRecord::EditorCommand,
+       "c:\\edit\\Qedit.exe *N"},
+      {"Msgbase", 4, 2, "c:\\ra\\MsgBase", &ConfigRecord::MsgBasePath, "c:\\ra\\MsgBase"},
+      {"BBS System", 4, 1, "c:\\Ra", &ConfigRecord::BbsSystemPath, "c:\\Ra\\"},
+      {"Log File", 4, 4, "/var/log/Zarvik.Log", &ConfigRecord::LogFileName, "/var/log/Zarvik.Log"},
+      {"Tutor #1", 5, 2, "Screens/Tutor1", &ConfigRecord::Tutor1Screen, "Screens/Tutor1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig_.record = ConfigRecord::Defaults("C:\\DOOR\\");
+    rig_.session.menuMemory = {1, 1, 1, 1, 1, 1};
+    std::vector<std::string> steps(static_cast<std::size_t>(c.window - 1), kDown);
+    steps.push_back(kEnter);
+    steps.insert(steps.end(), static_cast<std::size_t>(c.field - 1), kDown);
+    steps.insert(steps.end(), {kEnter, kCtrlY, c.typed, kEnter, kEsc});
+    steps.insert(steps.end(), static_cast<std::size_t>(c.window - 2), kUp);
+    steps.push_back(kEnter);  // Exit Without Save
+    EXPECT_EQ(Run(steps), 0);
+    EXPECT_EQ((rig_.record.*c.get)(), c.stored);
+  }
+}
+
+// A directory field keeps its last place for the closing separator, so a
+// path typed to the field's end is stored with it rather than cut.
+TEST_F(MenusTest, DirectoryFieldsLeaveRoomForTheirSeparator) {
+  const std::string typed = "/" + std::string(70, 'u');
+  std::vector<std::string> steps = {kDown,  kDown, kDown,  kEnter,  // System Paths
+                                    kDown,  kDown, kEnter, kCtrlY, typed,
+                                    kEnter, kEsc,  kUp,    kUp,    kEnter};
+  EXPECT_EQ(Run(steps), 0);
+  EXPECT_EQ(rig_.record.UserFilePath(), "/" + std::string(62, 'u') + "/");
 }
 
 TEST_F(MenusTest, ActionsStepThroughTheirThreeValues) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/support/config_rig.h"
 #include "config/title_screen.h"
@@ -177,6 +178,57 @@ TEST_F(StartupTest, ReadOnlyFileCannotBeOpenedForWriting) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A path longer than its 64-character field is left out whole, never cut, and
+// named so the installation notice can tell the SysOp.
+TEST(BbsImportTest, PathsThatDoNotFitAreNamedNotCut) {
+  struct Case {
+    const char* name;
+    std::string userFiles;  // CONFIG.RA's user-file directory
+    std::string raDirectory;
+    std::vector<std::string> tooLong;
+  };
+  const std::string fits63 = "/" + std::string(62, 'u');  // 64 with its separator
+  const Case cases[] = {
+      {"everything fits", fits63, "/srv/ra/", {}},
+      {"the separator does not fit", fits63 + "u", "/srv/ra/", {"User File", "Msgbase"}},
+      {"a long RA directory", "C:\\RA", "/" + std::string(64, 'r') + "/", {"BBS System"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = BbsConfig(kBbsConfigSize);
+    image[995] = static_cast<char>(c.userFiles.size());
+    image.replace(996, c.userFiles.size(), c.userFiles);
+    ConfigRecord record = ConfigRecord::Defaults("/door/");
+    const ConfigRecord defaults = record;
+    const std::vector<std::uint8_t> bytes(image.begin(), image.end());
+    EXPECT_EQ(CopyBbsSiteData(record, bytes, c.raDirectory), c.tooLong);
+    const bool usersFit = c.userFiles.size() < 64;
+    EXPECT_EQ(record.UserFilePath(),
+              usersFit ? WithTrailingSeparator(c.userFiles) : defaults.UserFilePath());
+    EXPECT_EQ(record.MsgBasePath(), record.UserFilePath());
+    EXPECT_EQ(record.BbsSystemPath(),
+              c.raDirectory.size() <= 64 ? c.raDirectory : defaults.BbsSystemPath());
+    EXPECT_EQ(record.BbsName(), "Imported BBS");  // the rest is imported
+  }
+}
+
+TEST(InstallationNoticeTest, NamesThePathsTheImportLeftOut) {
+  test::ConfigRig rig;
+  rig.session.pathsNotImported = {"User File", "Msgbase"};
+  std::string shown;
+  rig.clock.Schedule(2000, [&] {
+    for (int row = 6; row <= 21; ++row) {
+      shown += rig.Row(row) + "\n";
+    }
+    rig.keyboard.Feed("\r");
+  });
+  ShowInstallationNotice(rig.session);
+  EXPECT_NE(shown.find("Too long to import from CONFIG.RA (fields hold 64 characters):"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find(" User File, Msgbase (System > System Paths)"), std::string::npos) << shown;
 }
 
 TEST(PathRulesTest, DosPathsAreUpperCasedAndLinuxPathsKept) {

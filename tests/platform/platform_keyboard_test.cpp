@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal_signals.h"
+
 namespace zvk::platform {
 namespace {
 
@@ -50,8 +52,17 @@ TEST(KeyboardTest, TerminalSequencesBecomePcKeys) {
       // Keys the PC programs do not know are dropped whole: F11, F12, focus
       // reports, a malformed sequence.
       {"\x1b[23~x\x1b[24~\x1b[I\x1b[Oy\x1b[1\x01z", {'x', 'y', 'z'}},
-      // ESC before an ordinary byte, and two ESCs, are Esc keys.
-      {"\x1bx\x1b\x1b[A", {0x1B, 'x', 0x1B, 0, 'H'}},
+      // ESC and a key in one go is the key with Alt (the terminal's Meta), as
+      // the PC's Alt key gave it: Alt+X, Alt+Shift+Q, Alt+1, Alt+0, Alt+=,
+      // Alt+Backspace, Alt+Enter. Alt with a key the PC had no code for is
+      // dropped whole, never read as Esc.
+      {"\x1bx\x1bQ\x1b"
+       "1\x1b"
+       "0\x1b=",
+       {0, 0x2D, 0, 0x10, 0, 0x78, 0, 0x81, 0, 0x83}},
+      {"\x1b\x7f\x1b\r\x1b!a", {0, 0x0E, 0, 0x1C, 'a'}},
+      // Two ESCs are Esc and then whatever follows the second.
+      {"\x1b\x1b[A", {0x1B, 0, 'H'}},
       // UTF-8 from the terminal as CP437; characters CP437 lacks are dropped.
       {"\xc3\xa9\xe2\x96\x91\xe2\x82\xac\xc2\xa3", {0x82, 0xB0, 0x9C}},
   };
@@ -62,6 +73,21 @@ TEST(KeyboardTest, TerminalSequencesBecomePcKeys) {
     keyboard.Feed(c.bytes);
     EXPECT_EQ(DrainKeys(keyboard), c.keys);
   }
+}
+
+// Ctrl-L asks for the screen to be drawn again, and still reads as a key so
+// the wait that got it ends at once.
+TEST(KeyboardTest, CtrlLAsksForARedraw) {
+  FakeClock clock;
+  Keyboard keyboard(clock, -1);
+  TakeRedrawRequest();
+  keyboard.Feed("a");
+  EXPECT_EQ(DrainKeys(keyboard), (std::vector<int>{'a'}));
+  EXPECT_FALSE(TakeRedrawRequest());
+  keyboard.Feed("\x0c");
+  EXPECT_EQ(DrainKeys(keyboard), (std::vector<int>{0x0C}));
+  EXPECT_TRUE(TakeRedrawRequest());
+  EXPECT_FALSE(TakeRedrawRequest());  // once per request
 }
 
 TEST(KeyboardTest, ExtendedKeyIsTwoReadsLikeTheBios) {

@@ -89,7 +89,10 @@ class RendererTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(pipe2(pipe_, O_NONBLOCK), 0);
-    renderer_ = std::make_unique<TerminalRenderer>(screen_, pipe_[1]);
+    UseColourDepth(ColourDepth::kAnsi16);
+  }
+  void UseColourDepth(ColourDepth depth) {
+    renderer_ = std::make_unique<TerminalRenderer>(screen_, pipe_[1], clock_, depth);
   }
   void TearDown() override {
     renderer_.reset();
@@ -115,6 +118,7 @@ class RendererTest : public testing::Test {
   }
 
   Screen screen_;
+  FakeClock clock_;
   VirtualTerminal terminal_;
   int pipe_[2] = {-1, -1};
   std::unique_ptr<TerminalRenderer> renderer_;
@@ -242,6 +246,7 @@ TEST_F(RendererTest, BellRingsOncePerRefresh) {
 // A changed palette entry (the utility's pulse) redraws the cells that use it
 // in a direct colour; the terminal's own palette is never changed.
 TEST_F(RendererTest, PaletteChangesRedrawTheirCellsInDirectColour) {
+  UseColourDepth(ColourDepth::kDirect24);
   screen_.SetBlinkMode(false);
   screen_.SetTextAttribute(0x5F);  // white on magenta
   screen_.Write("M");
@@ -253,6 +258,7 @@ TEST_F(RendererTest, PaletteChangesRedrawTheirCellsInDirectColour) {
   Show();
   EXPECT_EQ(terminal_.BackgroundAt(1, 1), 5);
 
+  clock_.Advance(TerminalRenderer::kPaletteInterval);
   screen_.SetPalette(5, {60, 0, 20});
   const std::string pulsed = Show();
   EXPECT_EQ(terminal_.RgbAt(1, 1, true), (std::array<int, 3>{242, 0, 80}));
@@ -261,11 +267,113 @@ TEST_F(RendererTest, PaletteChangesRedrawTheirCellsInDirectColour) {
   EXPECT_EQ(pulsed.find("\x1b]"), std::string::npos);
 
   screen_.SetPalette(5, DefaultPaletteEntry(5));
+  clock_.Advance(TerminalRenderer::kPaletteInterval);
   Show();
   EXPECT_EQ(terminal_.BackgroundAt(1, 1), 5);
   EXPECT_EQ(terminal_.ForegroundAt(2, 1), 5);
   renderer_->Leave();
   EXPECT_EQ(Written().find("\x1b]"), std::string::npos);
+}
+
+// Without 24-bit colour a changed palette entry keeps its 16-colour form:
+// the pulse stands still and costs no bytes.
+TEST_F(RendererTest, SixteenColourTerminalShowsNoPaletteChanges) {
+  screen_.SetTextAttribute(0x05);  // magenta on black
+  screen_.Write("logo");
+  renderer_->Enter();
+  Show();
+  for (std::uint8_t step = 1; step <= 20; ++step) {
+    clock_.Advance(55);
+    screen_.SetPalette(5, {step, 0, static_cast<std::uint8_t>(40 - step)});
+    EXPECT_EQ(Show(), "");
+  }
+  EXPECT_EQ(terminal_.ForegroundAt(1, 1), 5);
+  // A cell drawn while the entry is changed still gets the 16-colour form.
+  screen_.SetCell(10, 1, {'x', 0x05});
+  const std::string drawn = Show();
+  EXPECT_EQ(drawn.find("38;2;"), std::string::npos) << drawn;
+  EXPECT_EQ(terminal_.ForegroundAt(10, 1), 5);
+}
+
+// A pulse stepping every 27 ms reaches a 24-bit terminal at most every
+// kPaletteInterval, and its last step always arrives.
+TEST_F(RendererTest, PaletteRepaintsAreLimitedToTenASecond) {
+  UseColourDepth(ColourDepth::kDirect24);
+  screen_.SetTextAttribute(0x05);
+  screen_.Write("logo");
+  renderer_->Enter();
+  Show();
+  int repaints = 0;
+  Rgb last;
+  for (int step = 1; step <= 37; ++step) {  // one simulated second
+    clock_.Advance(27);
+    last = {static_cast<std::uint8_t>(step), 0, static_cast<std::uint8_t>(40 - step)};
+    screen_.SetPalette(5, last);
+    if (!Show().empty()) {
+      ++repaints;
+    }
+  }
+  EXPECT_LE(repaints, 10);
+  EXPECT_GE(repaints, 9);
+  clock_.Advance(TerminalRenderer::kPaletteInterval);
+  EXPECT_NE(Show(), "");  // the step held back is shown now
+  EXPECT_EQ(terminal_.RgbAt(1, 1, false),
+            (std::array<int, 3>{last.red * 255 / 63, 0, last.blue * 255 / 63}));
+  EXPECT_EQ(Show(), "");
+}
+
+// After a resize, a stop or Ctrl-L the terminal may show anything: Redraw
+// clears it and the next refresh sends every cell and the cursor again.
+TEST_F(RendererTest, RedrawSendsTheWholeScreenAgain) {
+  screen_.SetTextAttribute(0x1E);
+  screen_.ClearWindow();
+  screen_.Write("Menu");
+  screen_.SetCursorShape({6, 7});
+  renderer_->Enter();
+  Show();
+  terminal_.Feed("\x1b[0m\x1b[2J\x1b[?25lgarbage");  // what a resize may leave
+  EXPECT_EQ(Show(), "");                             // the model has not changed
+  renderer_->Redraw();
+  const std::string redrawn = Show();
+  EXPECT_GT(redrawn.size(), 2000u);
+  EXPECT_EQ(terminal_.CharAt(1, 1), U'M');
+  EXPECT_EQ(terminal_.CharAt(80, 25), U' ');
+  EXPECT_EQ(terminal_.BackgroundAt(80, 25), 4);
+  EXPECT_TRUE(terminal_.cursorVisible);
+  EXPECT_EQ(terminal_.Cursor(), (std::pair{5, 1}));
+  renderer_->Leave();
+  renderer_->Redraw();  // nothing to draw on once left
+  EXPECT_EQ(Written().find("\x1b[?1049h"), std::string::npos);
+}
+
+TEST(ColourDepthTest, TwentyFourBitColourOnlyWhereTheTerminalSaysSo) {
+  struct Case {
+    const char* colourTerm;  // nullptr: unset
+    const char* term;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {nullptr, "xterm-256color", ColourDepth::kAnsi16},
+      {"truecolor", "xterm-256color", ColourDepth::kDirect24},
+      {"24bit", "screen", ColourDepth::kDirect24},
+      {"TrueColor", "tmux-256color", ColourDepth::kDirect24},
+      {"yes", "xterm", ColourDepth::kAnsi16},
+      {nullptr, "xterm-direct", ColourDepth::kDirect24},
+      {nullptr, "linux", ColourDepth::kAnsi16},
+      {nullptr, nullptr, ColourDepth::kAnsi16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.colourTerm ? c.colourTerm : "-") << " " << (c.term ? c.term : "-"));
+    Environment environment;
+    if (c.colourTerm != nullptr) {
+      environment.Set("COLORTERM", c.colourTerm);
+    }
+    if (c.term != nullptr) {
+      environment.Set("TERM", c.term);
+    }
+    EXPECT_EQ(ColourDepthOf(environment), c.depth);
+  }
 }
 
 TEST_F(RendererTest, EnterAndLeaveRestoreTheTerminal) {

@@ -76,7 +76,8 @@ int main() {
   {
     zvk::platform::TerminalRawMode raw(STDIN_FILENO);
     zvk::platform::Keyboard keyboard(*clock, STDIN_FILENO);
-    zvk::platform::TerminalRenderer renderer(screen, STDOUT_FILENO);
+    zvk::platform::TerminalRenderer renderer(screen, STDOUT_FILENO, *clock,
+                                             zvk::platform::ColourDepth::kAnsi16);
     renderer.Enter();
     renderer.Refresh();
     key = keyboard.ReadKey();
