@@ -1,7 +1,12 @@
 #include "config/utility_lifecycle.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include "config/field_editors.h"
+#include "config/local_call_pages.h"
+#include "config/menu_system.h"
 #include "platform/program_end.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
@@ -29,19 +34,42 @@ bool IsLinuxPath(std::string_view path) {
   return !path.empty() && path.front() == '/';
 }
 
-void Check(DosError error, const std::string& path, int otherwise, std::string_view action) {
+// The reason for a failed call: the DOS text, or the system's own where the
+// DOS one says little (a read or write fault, a general failure).
+std::string ReasonOf(DosError error, int systemError) {
+  const bool vague = error == platform::dos::kGeneralFailure ||
+                     error == platform::dos::kReadFault || error == platform::dos::kWriteFault;
+  return vague && systemError != 0 ? std::strerror(systemError) : platform::DosErrorText(error);
+}
+
+// Fails "cannot <action> <host path>: <reason>".
+void Check(DosError error, const std::string& hostPath, int otherwise, std::string_view action) {
   if (error != platform::dos::kOk) {
-    ThrowIoError(path, error, otherwise, action);
+    const int systemError = errno;
+    throw IoError(hostPath, RuntimeErrorOf(error, otherwise), action, ReasonOf(error, systemError));
   }
 }
 
-void ReadExactly(platform::File& file, std::span<std::uint8_t> bytes, const std::string& path) {
+void ReadExactly(platform::File& file, std::span<std::uint8_t> bytes) {
+  const std::string& path = file.HostPath();
   std::size_t bytesRead = 0;
   Check(file.Read(bytes.data(), bytes.size(), bytesRead), path, runtime_error::kDiskReadError,
         "cannot read");
   if (bytesRead != bytes.size()) {
-    ThrowIoError(path, platform::dos::kReadFault, runtime_error::kDiskReadError, "cannot read");
+    throw IoError(path, runtime_error::kDiskReadError, "cannot read",
+                  "the file ended early (it is being changed?)");
   }
+}
+
+// The whole of a file known to be size bytes long.
+std::vector<std::uint8_t> ReadFileOfSize(const platform::FileSystem& files, const std::string& name,
+                                         std::size_t size) {
+  platform::File file;
+  Check(files.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file),
+        files.HostPath(name), runtime_error::kFileNotFound, "cannot open");
+  std::vector<std::uint8_t> bytes(size);
+  ReadExactly(file, bytes);
+  return bytes;
 }
 
 std::string PascalString(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -66,17 +94,6 @@ void VersionConflict(ConfigSession& session) {
                                 session.savedPulseEntry.green, session.savedPulseEntry.blue);
   session.windows.WinSetBlink(true);
   throw ProgramEnd{0};
-}
-
-void LoadExisting(ConfigSession& session, const std::string& path) {
-  platform::File& file = session.configFile;
-  Check(session.files.Open(path, platform::Access::kReadWrite, platform::Disposition::kOpenExisting,
-                           file),
-        path, runtime_error::kFileNotFound, "cannot open");
-  std::vector<std::uint8_t> bytes(ConfigRecord::kSize);
-  ReadExactly(file, bytes, path);
-  session.record.Image().SetBytes(0, bytes);
-  Check(file.Seek(0), path, runtime_error::kDiskReadError, "cannot seek in");
 }
 
 }  // namespace
@@ -117,52 +134,125 @@ void ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
     return;
   }
   platform::File file;
-  Check(files.Open(path, platform::Access::kRead, platform::Disposition::kOpenExisting, file), path,
-        runtime_error::kFileNotFound, "cannot open");
+  Check(files.Open(path, platform::Access::kRead, platform::Disposition::kOpenExisting, file),
+        files.HostPath(path), runtime_error::kFileNotFound, "cannot open");
   std::uint64_t size = 0;
-  Check(file.Size(size), path, runtime_error::kDiskReadError, "cannot read");
+  Check(file.Size(size), file.HostPath(), runtime_error::kDiskReadError, "cannot read");
   if (size != kBbsConfigSize) {
     return;
   }
   std::vector<std::uint8_t> bytes(kBbsConfigSize);
-  ReadExactly(file, bytes, path);
+  ReadExactly(file, bytes);
   CopyBbsSiteData(record, bytes, directory);
+}
+
+ConfigFileState ReadConfigState(const platform::FileSystem& files,
+                                const platform::Environment& environment,
+                                std::string_view currentDirectory) {
+  ConfigFileState state;
+  const std::vector<platform::DirEntry> found =
+      files.Search(ConfigRecord::kFileName, platform::attr::kArchive);
+  if (found.empty()) {  // ordinary files only
+    state.name = ConfigRecord::kFileName;
+    state.record = ConfigRecord::Defaults(WithTrailingSeparator(currentDirectory));
+    ImportBbsConfig(state.record, files, environment);
+    return state;
+  }
+  state.name = found.front().name;
+  state.exists = true;
+  if (found.front().size != ConfigRecord::kSize) {
+    throw WrongConfigSize(files.HostPath(state.name), runtime_error::kDiskReadError, "cannot read",
+                          std::to_string(found.front().size) + " bytes, not " +
+                              std::to_string(ConfigRecord::kSize) +
+                              ": the file of another version, or a damaged one");
+  }
+  state.record.Image().SetBytes(0, ReadFileOfSize(files, state.name, ConfigRecord::kSize));
+  return state;
+}
+
+void ThrowWriteFailure(const platform::WholeFileFailure& failure) {
+  throw IoError(failure.path, RuntimeErrorOf(failure.error, runtime_error::kDiskWriteError),
+                "cannot " + failure.action, failure.Reason());
+}
+
+void CreateConfigFiles(const platform::FileSystem& files, const ConfigRecord& record) {
+  EnsureLocalCallTable(files, LocalCallTable::kFileName);
+  const auto bytes = record.Image().Data();
+  const DosError created = files.CreateWhole(
+      ConfigRecord::kFileName,
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (created == platform::dos::kFileExists) {
+    throw IoError(files.HostPath(ConfigRecord::kFileName), runtime_error::kAccessDenied,
+                  "cannot create", "something else of that name is in the way");
+  }
+  Check(created, files.HostPath(ConfigRecord::kFileName), runtime_error::kDiskWriteError,
+        "cannot create");
+}
+
+void WriteConfigFile(const platform::FileSystem& files, std::string_view name,
+                     const ConfigRecord& record) {
+  const auto bytes = record.Image().Data();
+  const platform::WholeFileFailure failure = platform::ReplaceFileWhole(
+      files, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (failure.Failed()) {
+    ThrowWriteFailure(failure);
+  }
 }
 
 bool LoadOrCreateConfig(ConfigSession& session, const platform::Environment& environment,
                         std::string_view currentDirectory) {
-  const std::string path(ConfigRecord::kFileName);
-  const std::vector<platform::DirEntry> found =
-      session.files.Search(path, platform::attr::kArchive);
-  if (!found.empty()) {  // ordinary files only
-    if (found.front().size != ConfigRecord::kSize) {
-      VersionConflict(session);
-    }
-    LoadExisting(session, found.front().name);
-    return false;
+  ConfigFileState state;
+  try {
+    state = ReadConfigState(session.files, environment, currentDirectory);
+  } catch (const WrongConfigSize&) {
+    VersionConflict(session);
   }
-  Check(session.files.Open(path, platform::Access::kReadWrite,
-                           platform::Disposition::kCreateOrTruncate, session.configFile),
-        path, runtime_error::kFileNotFound, "cannot create");
-  session.record = ConfigRecord::Defaults(WithTrailingSeparator(currentDirectory));
-  ImportBbsConfig(session.record, session.files, environment);
-  SaveRecord(session);
-  return true;
+  session.configName = state.name;
+  if (state.exists) {
+    // Edits that could never be saved are not begun.
+    if (const auto refused = platform::CheckReplaceable(session.files, state.name);
+        refused.Failed()) {
+      throw IoError(refused.path, runtime_error::kAccessDenied, "cannot open for saving",
+                    refused.Reason());
+    }
+  } else {
+    CreateConfigFiles(session.files, state.record);
+  }
+  session.record = state.record;
+  return !state.exists;
 }
 
 void SaveRecord(ConfigSession& session) {
-  platform::File& file = session.configFile;
-  const std::string& path = file.HostPath();
-  const auto bytes = session.record.Image().Data();
-  Check(file.Seek(0), path, runtime_error::kDiskWriteError, "cannot seek in");
-  Check(file.Write(bytes.data(), bytes.size()), path, runtime_error::kDiskWriteError,
-        "cannot write");
-  Check(file.Seek(0), path, runtime_error::kDiskWriteError, "cannot seek in");
+  WriteConfigFile(session.files, session.configName, session.record);
+}
+
+bool SaveRecordOrSay(ConfigSession& session) {
+  try {
+    SaveRecord(session);
+    return true;
+  } catch (const IoError& error) {
+    platform::ScreenImage underBox{};
+    session.windows.WinSaveScreen(underBox);
+    HelpLine(session, "The settings were NOT saved - Press a key");
+    MessageBox(session, " Save Failed ");
+    session.windows.WinWriteClassColored(" " + std::string(error.what()), false);
+    session.screen.GotoXY(1, 3);
+    session.windows.WinWriteClassColored(
+        " Your changes are kept: save again, or exit without saving.", false);
+    session.windows.WinHideCursor();
+    session.windows.WinPulseWait();
+    const std::uint8_t key = session.keys.ReadKey();
+    if (key == 0) {
+      session.keys.ReadKey();  // an extended key's scan code
+    }
+    session.screen.SetWindow({});
+    session.windows.WinRestoreScreen(underBox);
+    return false;
+  }
 }
 
 void ExitScreen(ConfigSession& session) {
   platform::Screen& screen = session.screen;
-  session.configFile.Close();
   session.windows.WinSetPalette(console::TextWindows::kPulseEntry, session.savedPulseEntry.red,
                                 session.savedPulseEntry.green, session.savedPulseEntry.blue);
   screen.SetWindow({});
