@@ -39,7 +39,7 @@ std::string ReadInput(const Context& context, const std::string& name) {
   if (name == kStandardStream) {
     return std::string(std::istreambuf_iterator<char>(context.in), {});
   }
-  return ReadWholeFile(context.files, name);
+  return ReadWholeFile(context.files, platform::FollowLinks(context.files, name));
 }
 
 // Text to name (replaced whole), or to standard output for no name or "-".
@@ -152,8 +152,8 @@ int ExportLocalCalls(const Context& context, const Arguments& arguments) {
 int ImportLocalCalls(const Context& context, const Arguments& arguments) {
   ExpectCount(arguments, 2, 2, "--import-locdial FILE");
   if (!ImportLocalPrefixes(context.files, arguments[1], LocalCallTable::kFileName)) {
-    throw IoError(context.files.HostPath(arguments[1]), runtime_error::kFileNotFound, "cannot open",
-                  "file not found");
+    throw IoError(platform::FollowLinks(context.files, arguments[1]), runtime_error::kFileNotFound,
+                  "cannot open", "file not found");
   }
   return command_exit::kDone;
 }

@@ -1,5 +1,6 @@
 #include "config/local_call_pages.h"
 
+#include "platform/whole_file.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
 
@@ -48,8 +49,8 @@ void EnsureLocalCallTable(const platform::FileSystem& fileSystem, std::string_vi
   const platform::DosError created = fileSystem.CreateWhole(tablePath, LocalCallTableBytes({}));
   // Another program making the table at the same moment is as good.
   if (created != platform::dos::kOk && created != platform::dos::kFileExists) {
-    ThrowIoError(fileSystem.HostPath(tablePath), created, runtime_error::kDiskWriteError,
-                 "cannot create");
+    ThrowIoError(platform::FollowLinks(fileSystem, tablePath), created,
+                 runtime_error::kDiskWriteError, "cannot create");
   }
 }
 

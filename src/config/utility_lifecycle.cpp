@@ -64,9 +64,10 @@ void ReadExactly(platform::File& file, std::span<std::uint8_t> bytes) {
 // The whole of a file known to be size bytes long.
 std::vector<std::uint8_t> ReadFileOfSize(const platform::FileSystem& files, const std::string& name,
                                          std::size_t size) {
+  const std::string path = platform::FollowLinks(files, name);
   platform::File file;
-  Check(files.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file),
-        files.HostPath(name), runtime_error::kFileNotFound, "cannot open");
+  Check(files.Open(path, platform::Access::kRead, platform::Disposition::kOpenExisting, file), path,
+        runtime_error::kFileNotFound, "cannot open");
   std::vector<std::uint8_t> bytes(size);
   ReadExactly(file, bytes);
   return bytes;
@@ -133,9 +134,10 @@ void ImportBbsConfig(ConfigRecord& record, const platform::FileSystem& files,
   if (!FileExists(files, path)) {
     return;
   }
+  const std::string fullPath = platform::FollowLinks(files, path);
   platform::File file;
-  Check(files.Open(path, platform::Access::kRead, platform::Disposition::kOpenExisting, file),
-        files.HostPath(path), runtime_error::kFileNotFound, "cannot open");
+  Check(files.Open(fullPath, platform::Access::kRead, platform::Disposition::kOpenExisting, file),
+        fullPath, runtime_error::kFileNotFound, "cannot open");
   std::uint64_t size = 0;
   Check(file.Size(size), file.HostPath(), runtime_error::kDiskReadError, "cannot read");
   if (size != kBbsConfigSize) {
@@ -161,10 +163,10 @@ ConfigFileState ReadConfigState(const platform::FileSystem& files,
   state.name = found.front().name;
   state.exists = true;
   if (found.front().size != ConfigRecord::kSize) {
-    throw WrongConfigSize(files.HostPath(state.name), runtime_error::kDiskReadError, "cannot read",
-                          std::to_string(found.front().size) + " bytes, not " +
-                              std::to_string(ConfigRecord::kSize) +
-                              ": the file of another version, or a damaged one");
+    throw WrongConfigSize(
+        platform::FollowLinks(files, state.name), runtime_error::kDiskReadError, "cannot read",
+        std::to_string(found.front().size) + " bytes, not " + std::to_string(ConfigRecord::kSize) +
+            ": the file of another version, or a damaged one");
   }
   state.record.Image().SetBytes(0, ReadFileOfSize(files, state.name, ConfigRecord::kSize));
   return state;
@@ -182,11 +184,12 @@ void CreateConfigFiles(const platform::FileSystem& files, const ConfigRecord& re
       ConfigRecord::kFileName,
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (created == platform::dos::kFileExists) {
-    throw IoError(files.HostPath(ConfigRecord::kFileName), runtime_error::kAccessDenied,
-                  "cannot create", "something else of that name is in the way");
+    throw IoError(platform::FollowLinks(files, ConfigRecord::kFileName),
+                  runtime_error::kAccessDenied, "cannot create",
+                  "something else of that name is in the way");
   }
-  Check(created, files.HostPath(ConfigRecord::kFileName), runtime_error::kDiskWriteError,
-        "cannot create");
+  Check(created, platform::FollowLinks(files, ConfigRecord::kFileName),
+        runtime_error::kDiskWriteError, "cannot create");
 }
 
 void WriteConfigFile(const platform::FileSystem& files, std::string_view name,

@@ -189,7 +189,11 @@ std::string WholeFileFailure::Reason() const {
 }
 
 std::string FollowLinks(const FileSystem& files, std::string_view dosPath) {
-  return FollowHostLinks(files.HostPath(dosPath));
+  std::string path = files.HostPath(dosPath);
+  if (path.empty() || path.front() != '/') {
+    path = CurrentDirectory() + "/" + path;
+  }
+  return FollowHostLinks(path);
 }
 
 WholeFileFailure CheckReplaceable(const FileSystem& files, std::string_view dosPath) {

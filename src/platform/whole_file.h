@@ -42,8 +42,9 @@ WholeFileFailure ReplaceFileWhole(const FileSystem& files, std::string_view dosP
 // root, one with a write bit). Failed() false when it may.
 WholeFileFailure CheckReplaceable(const FileSystem& files, std::string_view dosPath);
 
-// The host path dosPath leads to once its symbolic links are followed (a
-// dangling link gives the path it points to).
+// The full host path dosPath leads to once its symbolic links are followed
+// (a dangling link gives the path it points to), from "/": the name messages
+// give a file by.
 std::string FollowLinks(const FileSystem& files, std::string_view dosPath);
 
 }  // namespace zvk::platform
