@@ -9,6 +9,7 @@
 #include "config/local_prefix_import.h"
 #include "config/menu_system.h"
 #include "config/utility_lifecycle.h"
+#include "platform/whole_file.h"
 #include "shared/local_call_table.h"
 
 namespace zvk::config {
@@ -217,7 +218,8 @@ void RunLocalCallManager(ConfigSession& session) {
   session.screen.SetTextAttribute(WinMakeAttr(kWhite, kBlack));
   session.screen.ClearWindow();
   LocalCallTable table =
-      LocalCallTable::Open(session.files, kTableName, platform::Access::kReadWrite);
+      LocalCallTable::Open(session.files, platform::FollowLinks(session.files, kTableName),
+                           platform::Access::kReadWrite);
   ManagerPage(session, table).Run();
   table.Close();
   session.screen.SetWindow({});

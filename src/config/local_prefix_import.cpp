@@ -66,7 +66,9 @@ bool ImportLocalPrefixes(const platform::FileSystem& fileSystem, std::string_vie
   if (!FileExists(fileSystem, listPath)) {
     return false;
   }
-  const std::string bytes = LocalCallTableBytes(ReadListEntries(fileSystem, listPath));
+  // Errors name the list by its full path, as found.
+  const std::string bytes =
+      LocalCallTableBytes(ReadListEntries(fileSystem, platform::FollowLinks(fileSystem, listPath)));
   const platform::WholeFileFailure failure =
       platform::ReplaceFileWhole(fileSystem, tablePath, bytes);
   if (failure.Failed()) {
