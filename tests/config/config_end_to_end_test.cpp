@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -313,6 +315,53 @@ TEST_F(UtilityEndToEndTest, CommandLineModesExitWithTheirCodes) {
   chmod((directory + "/ZARVIK.CFG").c_str(), 0444);
   EXPECT_EQ(RunUtility(directory, "--set ExemptionLevel=200").status, 2);
   EXPECT_EQ(ReadFile(directory + "/ZARVIK.CFG"), before);
+}
+
+// A first run killed at any moment leaves either no configuration or a whole
+// one, never a file of 0 bytes that every later run calls a version conflict.
+TEST(UtilityFirstRunTest, AKillAtAnyMomentLeavesNoHalfMadeConfiguration) {
+  test::ScratchDir scratch;
+  const auto runOnce = [&](const std::string& directory, long killAfterMicros) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(directory.c_str()) != 0) {
+        _exit(127);
+      }
+      unsetenv("RA");
+      execl(UtilityProgram().c_str(), "ZVKCFG", "--set", "BbsName=Killed BBS",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (killAfterMicros >= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicros));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  // How long a whole run takes, so the kills spread over all of it.
+  const auto start = std::chrono::steady_clock::now();
+  const int status = runOnce(scratch.MakeDir("whole"), -1);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const long runMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+  std::mt19937 random(22);
+  for (int trial = 0; trial < 60; ++trial) {
+    const std::string directory = scratch.MakeDir("run" + std::to_string(trial));
+    const long killAt = std::uniform_int_distribution<long>(0, runMicros)(random);
+    runOnce(directory, killAt);
+    const std::string file = directory + "/ZARVIK.CFG";
+    if (std::filesystem::exists(file)) {
+      EXPECT_EQ(std::filesystem::file_size(file), ConfigRecord::kSize)
+          << "killed after " << killAt << " us";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "ZARVIK.CFG" || name == "LOCDIAL.DAT" || name.starts_with("ZV")) << name;
+    }
+  }
 }
 
 }  // namespace
