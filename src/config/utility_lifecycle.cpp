@@ -1,7 +1,5 @@
 #include "config/utility_lifecycle.h"
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "config/field_editors.h"
@@ -34,19 +32,10 @@ bool IsLinuxPath(std::string_view path) {
   return !path.empty() && path.front() == '/';
 }
 
-// The reason for a failed call: the DOS text, or the system's own where the
-// DOS one says little (a read or write fault, a general failure).
-std::string ReasonOf(DosError error, int systemError) {
-  const bool vague = error == platform::dos::kGeneralFailure ||
-                     error == platform::dos::kReadFault || error == platform::dos::kWriteFault;
-  return vague && systemError != 0 ? std::strerror(systemError) : platform::DosErrorText(error);
-}
-
 // Fails "cannot <action> <host path>: <reason>".
 void Check(DosError error, const std::string& hostPath, int otherwise, std::string_view action) {
   if (error != platform::dos::kOk) {
-    const int systemError = errno;
-    throw IoError(hostPath, RuntimeErrorOf(error, otherwise), action, ReasonOf(error, systemError));
+    ThrowIoError(hostPath, error, otherwise, action);
   }
 }
 
