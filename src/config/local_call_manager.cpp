@@ -10,6 +10,7 @@
 #include "config/menu_system.h"
 #include "config/utility_lifecycle.h"
 #include "platform/whole_file.h"
+#include "shared/io_error.h"
 #include "shared/local_call_table.h"
 
 namespace zvk::config {
@@ -240,8 +241,15 @@ void RunLocalPrefixImport(ConfigSession& session) {
   screen.SetWindow({});
   // A wildcard name is no file name: DOS would find a match but could not open
   // it.
-  if (!name.empty() && !HasWildcards(name)) {
+  if (name.empty() || HasWildcards(name)) {
+    return;
+  }
+  // A failed import leaves the old table and the settings being edited.
+  try {
     ImportLocalPrefixes(session.files, name, kTableName);
+  } catch (const IoError& error) {
+    ShowFileError(session, error, " Import Failed ", "The table was NOT changed - Press a key",
+                  "LOCDIAL.DAT is as it was; your other changes are kept.");
   }
 }
 

@@ -218,27 +218,31 @@ void SaveRecord(ConfigSession& session) {
   WriteConfigFile(session.files, session.configName, session.record);
 }
 
+void ShowFileError(ConfigSession& session, const IoError& error, std::string_view title,
+                   std::string_view help, std::string_view advice) {
+  platform::ScreenImage underBox{};
+  session.windows.WinSaveScreen(underBox);
+  HelpLine(session, help);
+  MessageBox(session, title);
+  session.windows.WinWriteClassColored(" " + std::string(error.what()), false);
+  session.screen.GotoXY(1, 3);
+  session.windows.WinWriteClassColored(" " + std::string(advice), false);
+  session.windows.WinHideCursor();
+  session.windows.WinPulseWait();
+  if (session.keys.ReadKey() == 0) {
+    session.keys.ReadKey();  // an extended key's scan code
+  }
+  session.screen.SetWindow({});
+  session.windows.WinRestoreScreen(underBox);
+}
+
 bool SaveRecordOrSay(ConfigSession& session) {
   try {
     SaveRecord(session);
     return true;
   } catch (const IoError& error) {
-    platform::ScreenImage underBox{};
-    session.windows.WinSaveScreen(underBox);
-    HelpLine(session, "The settings were NOT saved - Press a key");
-    MessageBox(session, " Save Failed ");
-    session.windows.WinWriteClassColored(" " + std::string(error.what()), false);
-    session.screen.GotoXY(1, 3);
-    session.windows.WinWriteClassColored(
-        " Your changes are kept: save again, or exit without saving.", false);
-    session.windows.WinHideCursor();
-    session.windows.WinPulseWait();
-    const std::uint8_t key = session.keys.ReadKey();
-    if (key == 0) {
-      session.keys.ReadKey();  // an extended key's scan code
-    }
-    session.screen.SetWindow({});
-    session.windows.WinRestoreScreen(underBox);
+    ShowFileError(session, error, " Save Failed ", "The settings were NOT saved - Press a key",
+                  "Your changes are kept: save again, or exit without saving.");
     return false;
   }
 }

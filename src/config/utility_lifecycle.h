@@ -88,6 +88,10 @@ void SaveRecord(ConfigSession& session);
 // screen what failed and why, waits for a key and returns false, with the
 // record and its edits as they were, so the SysOp can try again or leave.
 bool SaveRecordOrSay(ConfigSession& session);
+// A box saying what failed (error's text) and the advice below it, with help
+// on the help line, until a key is pressed; then the screen as it was.
+void ShowFileError(ConfigSession& session, const IoError& error, std::string_view title,
+                   std::string_view help, std::string_view advice);
 // Clears the screen, thanks the SysOp, puts palette and blinking back and
 // ends the program with exit code 0.
 [[noreturn]] void ExitScreen(ConfigSession& session);
