@@ -155,7 +155,8 @@ ConfigFileState ReadConfigState(const platform::FileSystem& files,
     throw WrongConfigSize(
         platform::FollowLinks(files, state.name), runtime_error::kDiskReadError, "cannot read",
         std::to_string(found.front().size) + " bytes, not " + std::to_string(ConfigRecord::kSize) +
-            ": the file of another version, or a damaged one");
+            ": another version's file or a damaged one (put a saved copy back, or remove it to "
+            "start afresh)");
   }
   state.record.Image().SetBytes(0, ReadFileOfSize(files, state.name, ConfigRecord::kSize));
   return state;

@@ -116,7 +116,8 @@ TEST_F(ConfigCommandsTest, FileErrorsNameTheRealPathAndGiveExitCode2) {
        0644,
        {"--get", "BbsName"},
        "ZVKCFG: cannot read " + scratch_.Path() +
-           "/ZARVIK.CFG: 0 bytes, not 3000: the file of another version, or a damaged one\n"},
+           "/ZARVIK.CFG: 0 bytes, not 3000: another version's file or a damaged one (put a saved "
+           "copy back, or remove it to start afresh)\n"},
       {"write-protected",
        Bytes(Defaults()),
        0444,
