@@ -74,8 +74,16 @@ class ScratchWrite {
     }
   }
 
-  // Refuses what is not a regular file, and a file without write permission.
+  // Refuses what is not a regular file, a file without write permission, and
+  // a directory the scratch file cannot be made in.
   WholeFileFailure Check() const {
+    const std::string directory = DirectoryOf(target_);
+    if (access(directory.c_str(), W_OK | X_OK) != 0) {
+      const int error = errno;
+      return Fail(
+          DosErrorForPath(error, target_), error, "create a scratch file beside",
+          "its directory " + directory + " cannot be written to (" + std::strerror(error) + ")");
+    }
     struct stat old {};
     if (stat(target_.c_str(), &old) != 0) {
       return {};

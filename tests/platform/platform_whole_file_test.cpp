@@ -125,6 +125,14 @@ TEST_F(WholeFileTest, AFailureAtAnyStepLeavesTheOldFile) {
   }
 }
 
+TEST_F(WholeFileTest, AMissingDirectoryIsNamedInTheReason) {
+  const WholeFileFailure failure = ReplaceFileWhole(files_, scratch_ / "gone/ZARVIK.CFG", "x");
+  EXPECT_TRUE(failure.Failed());
+  EXPECT_EQ(failure.action, "create a scratch file beside");
+  EXPECT_EQ(failure.Reason(), "its directory " + scratch_.Path() +
+                                  "/gone cannot be written to (No such file or directory)");
+}
+
 TEST_F(WholeFileTest, ADirectoryInTheWayIsRefused) {
   scratch_.MakeDir("ZARVIK.CFG");
   const WholeFileFailure failure = ReplaceFileWhole(files_, scratch_ / "ZARVIK.CFG", "x");
