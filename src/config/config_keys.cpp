@@ -291,8 +291,12 @@ bool ColourFits(bool background, unsigned colour) {
 
 std::optional<std::string> ParseColour(std::string_view text, bool background, unsigned& colour) {
   std::optional<unsigned> found = ParseDecimal(text);
+  std::string name = Folded(text);
+  if (const auto grey = name.find("grey"); grey != std::string::npos) {
+    name.replace(grey, 4, "gray");  // either spelling
+  }
   for (unsigned c = 0; c <= 15 && !found; ++c) {
-    if (Folded(ColourName(c)) == Folded(text)) {
+    if (Folded(ColourName(c)) == name) {
       found = c;
     }
   }

@@ -196,6 +196,8 @@ TEST(ConfigTextTest, EveryKeyWritesTheFieldOfItsName) {
       {"LdAutoUpgradeFlags[3]=X", [](const R& r) { return r.LdAutoUpgradeFlags(3); }, "X......."},
       {"LdVerifiedFlags[4]=-", [](const R& r) { return r.LdVerifiedFlags(4); }, "-......."},
       {"OnlineColors[4]=Black", [](const R& r) { return std::to_string(r.OnlineColors(4)); }, "0"},
+      {"CallbackColors[5]=Light Grey",
+       [](const R& r) { return std::to_string(r.CallbackColors(5)); }, "7"},
       {"CallbackColors[6]=light cyan",
        [](const R& r) { return std::to_string(r.CallbackColors(6)); }, "11"},
       {"CallAttempts=255", [](const R& r) { return std::to_string(r.CallAttempts()); }, "255"},
