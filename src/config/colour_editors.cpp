@@ -170,4 +170,13 @@ void RunDefaultColours(ConfigSession& session) {
   session.screen.SetWindow({});
 }
 
+std::vector<std::string> ColourEntryHelp(bool online) {
+  std::vector<std::string> lines;
+  for (const ColourItem& item : online ? std::span<const ColourItem>(kOnlineItems)
+                                       : std::span<const ColourItem>(kCallbackItems)) {
+    lines.emplace_back(item.help);
+  }
+  return lines;
+}
+
 }  // namespace zvk::config

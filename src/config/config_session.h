@@ -10,7 +10,6 @@
 
 #include "console/windows.h"
 #include "platform/clock.h"
-#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -45,8 +44,8 @@ struct ConfigSession {
   // A spare image for pop-ups that put back what they covered.
   platform::ScreenImage popup{};
 
-  // ZARVIK.CFG, open for reading and writing from start-up to the end.
-  platform::File configFile;
+  // ZARVIK.CFG's name as found on disk; every save replaces that file whole.
+  std::string configName;
   // The last words of the run (thanks, or the version conflict), repeated on
   // the SysOp's terminal once the full-screen display is closed.
   std::string farewell;

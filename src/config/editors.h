@@ -4,6 +4,9 @@
 // (LOCDIAL.DAT is written as it is edited).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "config/config_session.h"
 
 namespace zvk::config {
@@ -14,6 +17,9 @@ void RunCallbackHoursEditor(ConfigSession& session);
 void RunOnlineScreenColours(ConfigSession& session);
 void RunCallbackScreenColours(ConfigSession& session);
 void RunDefaultColours(ConfigSession& session);
+// The help lines of the colour lists' entries, in table order: Online Screens
+// (OnlineColors 1..9) or Callback Screen (CallbackColors 1..6).
+std::vector<std::string> ColourEntryHelp(bool online);
 void RunUserSettings(ConfigSession& session);
 
 }  // namespace zvk::config

@@ -9,6 +9,8 @@
 #include "config/local_prefix_import.h"
 #include "config/menu_system.h"
 #include "config/utility_lifecycle.h"
+#include "platform/whole_file.h"
+#include "shared/io_error.h"
 #include "shared/local_call_table.h"
 
 namespace zvk::config {
@@ -217,7 +219,8 @@ void RunLocalCallManager(ConfigSession& session) {
   session.screen.SetTextAttribute(WinMakeAttr(kWhite, kBlack));
   session.screen.ClearWindow();
   LocalCallTable table =
-      LocalCallTable::Open(session.files, kTableName, platform::Access::kReadWrite);
+      LocalCallTable::Open(session.files, platform::FollowLinks(session.files, kTableName),
+                           platform::Access::kReadWrite);
   ManagerPage(session, table).Run();
   table.Close();
   session.screen.SetWindow({});
@@ -238,8 +241,15 @@ void RunLocalPrefixImport(ConfigSession& session) {
   screen.SetWindow({});
   // A wildcard name is no file name: DOS would find a match but could not open
   // it.
-  if (!name.empty() && !HasWildcards(name)) {
+  if (name.empty() || HasWildcards(name)) {
+    return;
+  }
+  // A failed import leaves the old table and the settings being edited.
+  try {
     ImportLocalPrefixes(session.files, name, kTableName);
+  } catch (const IoError& error) {
+    ShowFileError(session, error, " Import Failed ", "The table was NOT changed - Press a key",
+                  "LOCDIAL.DAT is as it was; your other changes are kept.");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "shared/local_call_table.h"
@@ -16,7 +17,12 @@ inline constexpr std::size_t kLocalCallFieldWidth = 20;
 // Appends empty records until the table holds a full page.
 void PadLocalCallTable(LocalCallTable& table);
 
-// Creates the table with a page of empty records when there is no such file.
+// The file image of a table holding entries, padded with empty records to a
+// full page.
+std::string LocalCallTableBytes(const std::vector<LocalCallEntry>& entries);
+
+// Creates the table with a page of empty records when there is no such file:
+// the whole file at once, so no other program sees it half made.
 void EnsureLocalCallTable(const platform::FileSystem& fileSystem, std::string_view tablePath);
 
 // " " + match + " " + replacement, each padded with "·" to 20 columns. A text

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "config/local_call_pages.h"
+#include "platform/whole_file.h"
 #include "shared/dos_text_lines.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
@@ -20,28 +21,9 @@ bool IsNumberCharacter(char c) {
   return (c >= '0' && c <= '9') || c == '-';
 }
 
-// The directory part of a DOS-style name, "" for a bare name.
-std::string_view DirectoryOf(std::string_view path) {
-  const auto separator = path.find_last_of("\\/:");
-  return separator == std::string_view::npos ? std::string_view() : path.substr(0, separator + 1);
-}
-
-// A scratch table beside the final one, opened for writing.
-LocalCallTable CreateScratchTable(const platform::FileSystem& fileSystem,
-                                  std::string_view tablePath, std::string& scratchName) {
-  platform::File file;
-  const platform::DosError created =
-      fileSystem.CreateUnique(DirectoryOf(tablePath), scratchName, file);
-  if (created != platform::dos::kOk) {
-    ThrowIoError(std::string(tablePath), created, runtime_error::kDiskWriteError,
-                 "cannot create a scratch file beside");
-  }
-  file.Close();
-  return LocalCallTable::Open(fileSystem, scratchName, platform::Access::kReadWrite);
-}
-
-void FillTable(const platform::FileSystem& fileSystem, std::string_view listPath,
-               LocalCallTable& table) {
+std::vector<LocalCallEntry> ReadListEntries(const platform::FileSystem& fileSystem,
+                                            std::string_view listPath) {
+  std::vector<LocalCallEntry> entries;
   bool anyLine = false;
   ReadDosTextLines(fileSystem, listPath, kListLineCapacity, [&](std::string_view line) {
     anyLine = true;
@@ -49,15 +31,18 @@ void FillTable(const platform::FileSystem& fileSystem, std::string_view listPath
       LocalCallEntry record;
       record.SetLocalMatch(entry->match);
       record.SetLocalReplace(entry->replace);
-      table.Append(record);
+      entries.push_back(record);
     }
     return false;
   });
   if (!anyLine) {
-    table.Append(LocalCallEntry());  // an empty list reads as one empty line
+    entries.emplace_back();  // an empty list reads as one empty line
   }
-  PadLocalCallTable(table);
-  table.Commit();
+  return entries;
+}
+
+bool IsListText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), IsNumberCharacter);
 }
 
 }  // namespace
@@ -81,23 +66,36 @@ bool ImportLocalPrefixes(const platform::FileSystem& fileSystem, std::string_vie
   if (!FileExists(fileSystem, listPath)) {
     return false;
   }
-  std::string scratchName;
-  LocalCallTable table = CreateScratchTable(fileSystem, tablePath, scratchName);
-  try {
-    FillTable(fileSystem, listPath, table);
-    table.Close();
-  } catch (...) {
-    table.Close();
-    fileSystem.Remove(scratchName);
-    throw;
-  }
-  const platform::DosError replaced = fileSystem.Replace(scratchName, tablePath);
-  if (replaced != platform::dos::kOk) {
-    fileSystem.Remove(scratchName);
-    ThrowIoError(std::string(tablePath), replaced, runtime_error::kDiskWriteError,
-                 "cannot replace");
+  // Errors name the list by its full path, as found.
+  const std::string bytes =
+      LocalCallTableBytes(ReadListEntries(fileSystem, platform::FollowLinks(fileSystem, listPath)));
+  const platform::WholeFileFailure failure =
+      platform::ReplaceFileWhole(fileSystem, tablePath, bytes);
+  if (failure.Failed()) {
+    throw IoError(failure.path, RuntimeErrorOf(failure.error, runtime_error::kDiskWriteError),
+                  "cannot " + failure.action, failure.Reason());
   }
   return true;
+}
+
+std::string LocalPrefixListText(const std::vector<LocalCallEntry>& entries,
+                                std::vector<std::string>& warnings) {
+  std::string text =
+      "; LOCDIAL.DAT, the local exchanges: one entry a line, the start of a local\r\n"
+      "; number, \"=\", then what is dialled in its place. Read back with\r\n"
+      "; ZVKCFG --import-locdial FILE or Manager > Local Prefix Import.\r\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view match = entries[i].LocalMatch();
+    const std::string_view replace = entries[i].LocalReplace();
+    if (!IsListText(match) || !IsListText(replace) || match.size() > kMatchCapacity) {
+      warnings.push_back("entry " + std::to_string(i + 1) + " (\"" + std::string(match) +
+                         "\" = \"" + std::string(replace) +
+                         "\") holds more than digits and \"-\" (or a match over 100): the "
+                         "import keeps only the digits and \"-\"");
+    }
+    text += std::string(match) + "=" + std::string(replace) + "\r\n";
+  }
+  return text;
 }
 
 }  // namespace zvk::config

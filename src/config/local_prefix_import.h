@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "shared/local_call_table.h"
 
 #include "platform/file_system.h"
 
@@ -25,11 +28,18 @@ std::optional<LocalPrefixLine> ParseLocalPrefixLine(std::string_view line);
 
 // Rebuilds the table at tablePath from the list at listPath: one record per
 // line that is not a remark (an empty list counts as one empty line), then
-// empty records up to 15. The new table is written to a scratch file beside
-// the old one and put in its place only when complete, so a failure half-way
-// leaves the old table as it was. Returns false, changing nothing, when the
-// list does not exist. File errors throw IoError.
+// empty records up to 15. The new table replaces the old one whole
+// (ReplaceFileWhole), so a failure half-way leaves the old table as it was.
+// Returns false, changing nothing, when the list does not exist. File errors
+// throw IoError.
 bool ImportLocalPrefixes(const platform::FileSystem& fileSystem, std::string_view listPath,
                          std::string_view tablePath);
+
+// The table as a list the import reads back: a remark, then "match=replace"
+// a line (CR LF, as DOS text). An entry the import could not give back the
+// same (characters other than digits and "-", a match over 100 characters)
+// is written as it is and named in warnings.
+std::string LocalPrefixListText(const std::vector<LocalCallEntry>& entries,
+                                std::vector<std::string>& warnings);
 
 }  // namespace zvk::config

@@ -10,6 +10,7 @@
 #include "config/field_editors.h"
 #include "config/menu_system.h"
 #include "config/title_screen.h"
+#include "config/user_settings_items.h"
 #include "config/utility_lifecycle.h"
 #include "shared/text_helpers.h"
 
@@ -37,15 +38,16 @@ enum class AfterAction { kShowAgain, kRebuild };
 // A list item whose text is a fixed label followed by the field's value, and
 // what Enter does to the field.
 struct ValueItem {
+  std::string_view field;  // its name in ZARVIK.CFG
   std::string_view label;
   std::string_view help;
   std::function<std::string(const ConfigRecord&)> value;
   std::function<void(ConfigRecord&)> change;
 };
 
-ValueItem Toggle(std::string_view label, std::string_view help, bool (ConfigRecord::*get)() const,
-                 void (ConfigRecord::*set)(bool)) {
-  return {label, help,
+ValueItem Toggle(std::string_view field, std::string_view label, std::string_view help,
+                 bool (ConfigRecord::*get)() const, void (ConfigRecord::*set)(bool)) {
+  return {field, label, help,
           [get](const ConfigRecord& record) { return std::string(YesNo((record.*get)())); },
           [get, set](ConfigRecord& record) { (record.*set)(!(record.*get)()); }};
 }
@@ -61,10 +63,10 @@ std::string_view ActionText(AccountAction action) {
   }
 }
 
-ValueItem Action(std::string_view label, std::string_view help,
+ValueItem Action(std::string_view field, std::string_view label, std::string_view help,
                  AccountAction (ConfigRecord::*get)() const,
                  void (ConfigRecord::*set)(AccountAction)) {
-  return {label, help,
+  return {field, label, help,
           [get](const ConfigRecord& record) { return std::string(ActionText((record.*get)())); },
           [get, set](ConfigRecord& record) {
             const int next = (static_cast<int>((record.*get)()) + 1) % 3;
@@ -115,6 +117,7 @@ void FinishEdit(ConfigSession& session) {
 // --- Text fields: the System windows and the modem strings ---
 
 struct TextField {
+  std::string_view field;  // its name in ZARVIK.CFG
   std::string_view label;
   std::string_view help;
   std::string_view prompt;
@@ -174,70 +177,92 @@ std::string LogFileAfterEdit(std::string_view text) {
 
 // --- System ---
 
-void RunSiteInformation(ConfigSession& session) {
+std::span<const TextField> SiteFields() {
   static const TextField kFields[] = {
-      {"BBS Name", "The name of this bulletin board system",
+      {"BbsName", "BBS Name", "The name of this bulletin board system",
        "Enter the name of your Bulletin Board System", &ConfigRecord::BbsName,
        &ConfigRecord::SetBbsName},
-      {"SysOp Real Name", "The name of the System Operator", "Enter the SysOp's full name",
-       &ConfigRecord::SysOpName, &ConfigRecord::SetSysOpName},
-      {"Message Name", "The name of the welcome message sender", "Enter the message sender name",
-       &ConfigRecord::MessageSenderName, &ConfigRecord::SetMessageSenderName},
-      {"Location", "Name of town, province/state/country where BBS is located",
+      {"SysOpName", "SysOp Real Name", "The name of the System Operator",
+       "Enter the SysOp's full name", &ConfigRecord::SysOpName, &ConfigRecord::SetSysOpName},
+      {"MessageSenderName", "Message Name", "The name of the welcome message sender",
+       "Enter the message sender name", &ConfigRecord::MessageSenderName,
+       &ConfigRecord::SetMessageSenderName},
+      {"BbsLocation", "Location", "Name of town, province/state/country where BBS is located",
        "Enter the BBS location", &ConfigRecord::BbsLocation, &ConfigRecord::SetBbsLocation},
   };
-  RunFieldWindow(session, {9, 14, 6, 75}, {8, 10, 8, 15}, 24, 50, kFields);
+  return kFields;
 }
 
-void RunSystemPaths(ConfigSession& session) {
+void RunSiteInformation(ConfigSession& session) {
+  RunFieldWindow(session, {9, 14, 6, 75}, {8, 10, 8, 15}, 24, 50, SiteFields());
+}
+
+std::span<const TextField> PathFields() {
   static const TextField kFields[] = {
-      {"BBS System", "Full path (& filename) to your BBS system files",
+      {"BbsSystemPath", "BBS System", "Full path (& filename) to your BBS system files",
        "Enter full PATH to your RemoteAccess system files", &ConfigRecord::BbsSystemPath,
        &ConfigRecord::SetBbsSystemPath, WithTrailingSeparator, true},
-      {"Msgbase", "Path and filename of your message base",
+      {"MsgBasePath", "Msgbase", "Path and filename of your message base",
        "Enter full PATH to the HMB *or* full PATH and FILENAME to JAMBase",
        &ConfigRecord::MsgBasePath, &ConfigRecord::SetMsgBasePath},
-      {"User File", "Path and filename of your BBS user file",
+      {"UserFilePath", "User File", "Path and filename of your BBS user file",
        "Enter full PATH to your BBS user file", &ConfigRecord::UserFilePath,
        &ConfigRecord::SetUserFilePath, WithTrailingSeparator, true},
-      {"Log File", "Path and filename to your log file", "Enter path and filename of your BBS log",
-       &ConfigRecord::LogFileName, &ConfigRecord::SetLogFileName, LogFileAfterEdit},
-      {"Editor", "Path and filename of your external message editor [+]",
+      {"LogFileName", "Log File", "Path and filename to your log file",
+       "Enter path and filename of your BBS log", &ConfigRecord::LogFileName,
+       &ConfigRecord::SetLogFileName, LogFileAfterEdit},
+      {"EditorCommand", "Editor", "Path and filename of your external message editor [+]",
        "Enter path and filename of your external editor (Such as Korvent!) [+]",
        &ConfigRecord::EditorCommand, &ConfigRecord::SetEditorCommand},
   };
-  RunFieldWindow(session, {9, 15, 1, 80}, {3, 10, 3, 11}, 15, 64, kFields);
+  return kFields;
 }
 
-void RunDefinableScreens(ConfigSession& session) {
+void RunSystemPaths(ConfigSession& session) {
+  RunFieldWindow(session, {9, 15, 1, 80}, {3, 10, 3, 11}, 15, 64, PathFields());
+}
+
+std::span<const TextField> ScreenFields() {
   static const TextField kFields[] = {
-      {"Page Header", "Full path and filename (without extension) to page header ANSi [+]",
+      {"PageHeaderScreen", "Page Header",
+       "Full path and filename (without extension) to page header ANSi [+]",
        "Enter full path and filename (without extension) to \"Page Header\" ANSi [+]",
        &ConfigRecord::PageHeaderScreen, &ConfigRecord::SetPageHeaderScreen},
-      {"Tutor #1", "Full path and filename (without extension) to tutor screen #1 [+]",
+      {"Tutor1Screen", "Tutor #1",
+       "Full path and filename (without extension) to tutor screen #1 [+]",
        "Enter full path and filename (without extension) to your \"Tutor 1\" ANSi [+]",
        &ConfigRecord::Tutor1Screen, &ConfigRecord::SetTutor1Screen},
-      {"Tutor #2", "Full path and filename (without extension) to tutor screen #2 [+]",
+      {"Tutor2Screen", "Tutor #2",
+       "Full path and filename (without extension) to tutor screen #2 [+]",
        "Enter full path and filename (without extension) to your \"Tutor 2\" ANSi [+]",
        &ConfigRecord::Tutor2Screen, &ConfigRecord::SetTutor2Screen},
-      {"Callback #1", "Full path and filename (without extension) to callback screen #1 [+]",
+      {"Callback1Screen", "Callback #1",
+       "Full path and filename (without extension) to callback screen #1 [+]",
        "Enter full path and filename (without extension) to your \"Callback 1\" ANSi [+]",
        &ConfigRecord::Callback1Screen, &ConfigRecord::SetCallback1Screen},
-      {"Callback #2", "Full path and filename (without extension) to callback screen #2 [+]",
+      {"Callback2Screen", "Callback #2",
+       "Full path and filename (without extension) to callback screen #2 [+]",
        "Enter full path and filename (without extension) to your \"Callback 2\" ANSi [+]",
        &ConfigRecord::Callback2Screen, &ConfigRecord::SetCallback2Screen},
-      {"User Stats", "Full path and filename (without extension) to user statistics screen [+]",
+      {"UserStatsScreen", "User Stats",
+       "Full path and filename (without extension) to user statistics screen [+]",
        "Enter full path and filename (without extension) to your \"User Stats\" ANSi [+]",
        &ConfigRecord::UserStatsScreen, &ConfigRecord::SetUserStatsScreen},
   };
-  RunFieldWindow(session, {9, 16, 1, 80}, {3, 10, 3, 13}, 17, 62, kFields);
+  return kFields;
+}
+
+void RunDefinableScreens(ConfigSession& session) {
+  RunFieldWindow(session, {9, 16, 1, 80}, {3, 10, 3, 13}, 17, 62, ScreenFields());
 }
 
 AfterAction SystemAction(ConfigSession& session, int item) {
   switch (item) {
     case 1:
-      SaveRecord(session);
-      ExitScreen(session);
+      if (SaveRecordOrSay(session)) {
+        ExitScreen(session);
+      }
+      return AfterAction::kShowAgain;
     case 2:
       ExitScreen(session);
     case 3:
@@ -257,52 +282,60 @@ AfterAction SystemAction(ConfigSession& session, int item) {
 
 // --- Manager ---
 
-void RunSysOpMessages(ConfigSession& session) {
+std::span<const ValueItem> SysOpMessageItems() {
   static const ValueItem kItems[] = {
-      Toggle("Duplicate Number  ",
+      Toggle("WarnDuplicateNumber", "Duplicate Number  ",
              "Should Zarvik warn the SysOp if the user has entered someone elses number?",
              &ConfigRecord::WarnDuplicateNumber, &ConfigRecord::SetWarnDuplicateNumber),
-      Toggle("Previously Called ",
+      Toggle("WarnPreviouslyCalled", "Previously Called ",
              "Should Zarvik warn the SysOp if the user's number has been called previously?",
              &ConfigRecord::WarnPreviouslyCalled, &ConfigRecord::SetWarnPreviouslyCalled),
-      Toggle("Wrong Format      ",
+      Toggle("WarnWrongFormat", "Wrong Format      ",
              "Should Zarvik warn the SysOp if the number is not in North American format?",
              &ConfigRecord::WarnWrongFormat, &ConfigRecord::SetWarnWrongFormat),
-      Toggle("Bad Number        ",
+      Toggle("WarnBadNumber", "Bad Number        ",
              "Should Zarvik warn the SysOp if the number is found in PHONENUM.CTL?",
              &ConfigRecord::WarnBadNumber, &ConfigRecord::SetWarnBadNumber),
-      Toggle("Failed Password   ",
+      Toggle("WarnFailedPassword", "Failed Password   ",
              "Should Zarvik warn the SysOp if the user fails their password after callback?",
              &ConfigRecord::WarnFailedPassword, &ConfigRecord::SetWarnFailedPassword),
-      Toggle("Out Of Hours      ",
+      Toggle("WarnOutOfHours", "Out Of Hours      ",
              "Should Zarvik inform the SysOp if an LD user attempts callback out of hours?",
              &ConfigRecord::WarnOutOfHours, &ConfigRecord::SetWarnOutOfHours),
-      Toggle("No Auto Verify    ",
+      Toggle("WarnNoAutoVerify", "No Auto Verify    ",
              "Should Zarvik inform the SysOp of a user who requires manual verification?",
              &ConfigRecord::WarnNoAutoVerify, &ConfigRecord::SetWarnNoAutoVerify),
   };
-  RunValueList(session, {6, 14, 24, 48}, {26, 7, 26, 21}, kItems);
+  return kItems;
+}
+
+void RunSysOpMessages(ConfigSession& session) {
+  RunValueList(session, {6, 14, 24, 48}, {26, 7, 26, 21}, SysOpMessageItems());
+}
+
+std::span<const ValueItem> ActionItems() {
+  static const ValueItem kItems[] = {
+      Action("ActionDuplicateNumber", "Duplicate Number  : ",
+             "How should Zarvik react if user entered someone elses number?",
+             &ConfigRecord::ActionDuplicateNumber, &ConfigRecord::SetActionDuplicateNumber),
+      Action("ActionPreviouslyCalled", "Previously Called : ",
+             "How should Zarvik react if this number has been previously called?",
+             &ConfigRecord::ActionPreviouslyCalled, &ConfigRecord::SetActionPreviouslyCalled),
+      Action("ActionBadNumber", "Bad Number        : ",
+             "How should Zarvik react if the number is found in PHONENUM.CTL?",
+             &ConfigRecord::ActionBadNumber, &ConfigRecord::SetActionBadNumber),
+      Action("ActionFailedPassword", "Failed Password   : ",
+             "How should Zarvik react if the user fails their password after callback?",
+             &ConfigRecord::ActionFailedPassword, &ConfigRecord::SetActionFailedPassword),
+      Action("ActionDialbackFailed", "Dial-back Failed  : ",
+             "How should Zarvik react if connection cannot be re-established?",
+             &ConfigRecord::ActionDialbackFailed, &ConfigRecord::SetActionDialbackFailed),
+  };
+  return kItems;
 }
 
 void RunActionToggles(ConfigSession& session) {
-  static const ValueItem kItems[] = {
-      Action(
-          "Duplicate Number  : ", "How should Zarvik react if user entered someone elses number?",
-          &ConfigRecord::ActionDuplicateNumber, &ConfigRecord::SetActionDuplicateNumber),
-      Action("Previously Called : ",
-             "How should Zarvik react if this number has been previously called?",
-             &ConfigRecord::ActionPreviouslyCalled, &ConfigRecord::SetActionPreviouslyCalled),
-      Action(
-          "Bad Number        : ", "How should Zarvik react if the number is found in PHONENUM.CTL?",
-          &ConfigRecord::ActionBadNumber, &ConfigRecord::SetActionBadNumber),
-      Action("Failed Password   : ",
-             "How should Zarvik react if the user fails their password after callback?",
-             &ConfigRecord::ActionFailedPassword, &ConfigRecord::SetActionFailedPassword),
-      Action(
-          "Dial-back Failed  : ", "How should Zarvik react if connection cannot be re-established?",
-          &ConfigRecord::ActionDialbackFailed, &ConfigRecord::SetActionDialbackFailed),
-  };
-  RunValueList(session, {7, 13, 18, 61}, {20, 8, 20, 40}, kItems);
+  RunValueList(session, {7, 13, 18, 61}, {20, 8, 20, 40}, ActionItems());
 }
 
 AfterAction ManagerAction(ConfigSession& session, int item) {
@@ -330,19 +363,21 @@ AfterAction ManagerAction(ConfigSession& session, int item) {
 
 std::span<const ValueItem> ToggleItems() {
   static const ValueItem kItems[] = {
-      Toggle("Use JamBASE          ", "Should Zarvik post welcome messages to JamBASE?",
-             &ConfigRecord::UseJamBase, &ConfigRecord::SetUseJamBase),
-      Toggle("Use DORINFOx.DEF     ",
+      Toggle("UseJamBase", "Use JamBASE          ",
+             "Should Zarvik post welcome messages to JamBASE?", &ConfigRecord::UseJamBase,
+             &ConfigRecord::SetUseJamBase),
+      Toggle("UseDorinfoX", "Use DORINFOx.DEF     ",
              "Does your BBS package use DORINFOx.DEF (PB), or only DORINFO1.DEF (RA)?",
              &ConfigRecord::UseDorinfoX, &ConfigRecord::SetUseDorinfoX),
-      Toggle("Post Welcome Message ", "Should Zarvik post new users a welcome message? (WELCOME.?)",
+      Toggle("PostWelcomeMessage", "Post Welcome Message ",
+             "Should Zarvik post new users a welcome message? (WELCOME.?)",
              &ConfigRecord::PostWelcomeMessage, &ConfigRecord::SetPostWelcomeMessage),
       // The door writes the password in clear into the caller's comment
       // field when this is on; the help line says so.
-      Toggle("Password To Comment  ",
+      Toggle("PasswordToComment", "Password To Comment  ",
              "Should Zarvik store the user's password in clear text in their comment field?",
              &ConfigRecord::PasswordToComment, &ConfigRecord::SetPasswordToComment),
-      Toggle("New User Messages    ",
+      Toggle("NewUserMessages", "New User Messages    ",
              "Should Zarvik make users post an introduction message to the SysOp? [+]",
              &ConfigRecord::NewUserMessages, &ConfigRecord::SetNewUserMessages),
   };
@@ -373,19 +408,28 @@ AfterAction ColorsAction(ConfigSession& session, int item) {
 
 // --- Modem ---
 
-void RunCommandStrings(ConfigSession& session) {
+std::span<const TextField> CommandStringFields() {
   static const TextField kFields[] = {
-      {"", "Enter your MODEM initialization string", "Enter your modems initialization string",
-       &ConfigRecord::ModemInitString, &ConfigRecord::SetModemInitString},
-      {"", "Enter your MODEM dialing string", "Enter your modems dialing string",
+      {"ModemInitString", "", "Enter your MODEM initialization string",
+       "Enter your modems initialization string", &ConfigRecord::ModemInitString,
+       &ConfigRecord::SetModemInitString},
+      {"ModemDialString", "", "Enter your MODEM dialing string", "Enter your modems dialing string",
        &ConfigRecord::ModemDialString, &ConfigRecord::SetModemDialString},
-      {"", "Command string used to take modem offhook", "Enter your modems offhook string",
-       &ConfigRecord::ModemOffHookString, &ConfigRecord::SetModemOffHookString},
-      {"", "Command string used to place modem onhook", "Enter your modems onhook string",
-       &ConfigRecord::ModemOnHookString, &ConfigRecord::SetModemOnHookString},
-      {"", "Dial prefix used for long-distance calling", "Enter your long-distance calling prefix",
-       &ConfigRecord::LongDistancePrefix, &ConfigRecord::SetLongDistancePrefix},
+      {"ModemOffHookString", "", "Command string used to take modem offhook",
+       "Enter your modems offhook string", &ConfigRecord::ModemOffHookString,
+       &ConfigRecord::SetModemOffHookString},
+      {"ModemOnHookString", "", "Command string used to place modem onhook",
+       "Enter your modems onhook string", &ConfigRecord::ModemOnHookString,
+       &ConfigRecord::SetModemOnHookString},
+      {"LongDistancePrefix", "", "Dial prefix used for long-distance calling",
+       "Enter your long-distance calling prefix", &ConfigRecord::LongDistancePrefix,
+       &ConfigRecord::SetLongDistancePrefix},
   };
+  return kFields;
+}
+
+void RunCommandStrings(ConfigSession& session) {
+  const std::span<const TextField> fields = CommandStringFields();
   static constexpr std::string_view kLabels[] = {" Initialization String", " Dialing String",
                                                  " Off Hook String", " On Hook String",
                                                  " Long-Distance Prefix"};
@@ -396,18 +440,19 @@ void RunCommandStrings(ConfigSession& session) {
     DrawBox(session, {9, 15, 7, 74});
     WriteRowLabels(session, 8, place.firstRow, kLabels);
     std::vector<MenuItem> menu;
-    for (const TextField& field : kFields) {
+    for (const TextField& field : fields) {
       menu.push_back({PaddedValue((session.record.*field.get)(), kWidth), std::string(field.help)});
     }
     if (MenuPullDown(session, current, menu, place, true) == 0) {
       return;
     }
-    EditTextField(session, kFields[current - 1], place.barColumn, place.firstRow + current - 1,
-                  kWidth);
+    EditTextField(session, fields[static_cast<std::size_t>(current - 1)], place.barColumn,
+                  place.firstRow + current - 1, kWidth);
   }
 }
 
 struct NumberField {
+  std::string_view field;  // its name in ZARVIK.CFG
   std::string_view help;
   std::string_view prompt;
   NumberRule rule;
@@ -415,32 +460,38 @@ struct NumberField {
   std::function<void(ConfigRecord&, std::uint16_t)> set;
 };
 
-void RunModemValues(ConfigSession& session) {
+std::span<const NumberField> ModemValueFields() {
   using R = ConfigRecord;
   static const NumberField kFields[] = {
-      {"Number of times Zarvik will attempt to call user",
+      {"CallAttempts", "Number of times Zarvik will attempt to call user",
        "Enter the times Zarvik will attempt to establish a connection", NumberRule::kByte,
        [](const R& r) { return std::uint16_t{r.CallAttempts()}; },
        [](R& r, std::uint16_t v) { r.SetCallAttempts(static_cast<std::uint8_t>(v)); }},
-      {"Delay in seconds between modem redials", "Enter Redial Delay in Seconds",
+      {"RedialDelay", "Delay in seconds between modem redials", "Enter Redial Delay in Seconds",
        NumberRule::kCappedWord, [](const R& r) { return r.RedialDelay(); },
        [](R& r, std::uint16_t v) { r.SetRedialDelay(v); }},
-      {"Configure time delay in seconds for modem response for commands",
+      {"ResponseTime", "Configure time delay in seconds for modem response for commands",
        "Enter MODEM response time for commands", NumberRule::kCappedWord,
        [](const R& r) { return r.ResponseTime(); },
        [](R& r, std::uint16_t v) { r.SetResponseTime(v); }},
-      {"Configure time delay in seconds for connection during callback",
+      {"DialingTime", "Configure time delay in seconds for connection during callback",
        "Enter time in seconds to wait for connection during callback", NumberRule::kCappedWord,
        [](const R& r) { return r.DialingTime(); },
        [](R& r, std::uint16_t v) { r.SetDialingTime(v); }},
-      {"Number of times user can fail password for disconnecting",
+      {"PasswordTries", "Number of times user can fail password for disconnecting",
        "Enter the number of times the user can fail their password attempts", NumberRule::kByte,
        [](const R& r) { return std::uint16_t{r.PasswordTries()}; },
        [](R& r, std::uint16_t v) { r.SetPasswordTries(static_cast<std::uint8_t>(v)); }},
-      {"Enter the board number for Newuser welcome messages", "Enter message board number",
-       NumberRule::kCappedWord, [](const R& r) { return r.WelcomeBoard(); },
+      {"WelcomeBoard", "Enter the board number for Newuser welcome messages",
+       "Enter message board number", NumberRule::kCappedWord,
+       [](const R& r) { return r.WelcomeBoard(); },
        [](R& r, std::uint16_t v) { r.SetWelcomeBoard(v); }},
   };
+  return kFields;
+}
+
+void RunModemValues(ConfigSession& session) {
+  const std::span<const NumberField> fields = ModemValueFields();
   static constexpr std::string_view kLabels[] = {" Call Attempts",  " Redial Delay",
                                                  " Response Time",  " Dialing Time",
                                                  " Password Tries", " Board Number"};
@@ -451,14 +502,14 @@ void RunModemValues(ConfigSession& session) {
     DrawBox(session, {9, 16, 29, 52});
     WriteRowLabels(session, 30, place.firstRow, kLabels);
     std::vector<MenuItem> menu;
-    for (const NumberField& field : kFields) {
+    for (const NumberField& field : fields) {
       menu.push_back({PaddedValue(std::to_string(field.get(session.record)), kWidth),
                       std::string(field.help)});
     }
     if (MenuPullDown(session, current, menu, place, true) == 0) {
       return;
     }
-    const NumberField& field = kFields[current - 1];
+    const NumberField& field = fields[static_cast<std::size_t>(current - 1)];
     PrepareEdit(session, field.prompt, place.barColumn, place.firstRow + current - 1);
     std::uint16_t value = field.get(session.record);
     if (EditNumber(session, value, kShadeFill, field.rule)) {
@@ -479,36 +530,42 @@ AfterAction ModemAction(ConfigSession& session, int item) {
 
 // --- Access ---
 
-void RunAccessToggles(ConfigSession& session) {
+std::span<const ValueItem> AccessToggleItems() {
   static const ValueItem kItems[] = {
-      Toggle("Auto validate LD callers   ",
+      Toggle("AutoValidateLd", "Auto validate LD callers   ",
              "Should Zarvik automatically upgrade Long Distance calls?",
              &ConfigRecord::AutoValidateLd, &ConfigRecord::SetAutoValidateLd),
-      Toggle("Auto validate EMSI callers ",
+      Toggle("AutoValidateEmsi", "Auto validate EMSI callers ",
              "Should Zarvik automatically upgrade users calling with EMSI?",
              &ConfigRecord::AutoValidateEmsi, &ConfigRecord::SetAutoValidateEmsi),
-      Toggle("Long distance callback     ",
+      Toggle("LdCallback", "Long distance callback     ",
              "Should Zarvik return Long Distance calls during specified hours?",
              &ConfigRecord::LdCallback, &ConfigRecord::SetLdCallback),
-      Toggle("Check userFile             ",
+      Toggle("CheckUserFile", "Check userFile             ",
              "Should Zarvik check the user database for duplicate phone numbers?",
              &ConfigRecord::CheckUserFile, &ConfigRecord::SetCheckUserFile),
-      Toggle("Check number log           ",
+      Toggle("CheckNumberLog", "Check number log           ",
              "Should Zarvik check it's log of previously verified numbers?",
              &ConfigRecord::CheckNumberLog, &ConfigRecord::SetCheckNumberLog),
-      Toggle("USA number format          ",
+      Toggle("UsaNumberFormat", "USA number format          ",
              "Should Zarvik only expect/verify numbers in the xxx-xxx-xxxx format?",
              &ConfigRecord::UsaNumberFormat, &ConfigRecord::SetUsaNumberFormat),
-      Toggle("Logoff unverified callers  ", "Should Zarvik logoff users who refuse verification?",
-             &ConfigRecord::LogoffUnverified, &ConfigRecord::SetLogoffUnverified),
-      Toggle("Lockout unverified callers ", "Should Zarvik lockout users who refuse verification?",
+      Toggle("LogoffUnverified", "Logoff unverified callers  ",
+             "Should Zarvik logoff users who refuse verification?", &ConfigRecord::LogoffUnverified,
+             &ConfigRecord::SetLogoffUnverified),
+      Toggle("LockoutUnverified", "Lockout unverified callers ",
+             "Should Zarvik lockout users who refuse verification?",
              &ConfigRecord::LockoutUnverified, &ConfigRecord::SetLockoutUnverified),
-      Toggle("Scan bad number file       ",
+      Toggle("ScanBadNumberFile", "Scan bad number file       ",
              "Should Zarvik scan the bad number file for unauthorized prefixes/suffixes?",
              &ConfigRecord::ScanBadNumberFile, &ConfigRecord::SetScanBadNumberFile),
   };
+  return kItems;
+}
+
+void RunAccessToggles(ConfigSession& session) {
   session.windows.WinSaveScreen(session.popup);
-  RunValueList(session, {5, 15, 29, 62}, {31, 6, 31, 30}, kItems);
+  RunValueList(session, {5, 15, 29, 62}, {31, 6, 31, 30}, AccessToggleItems());
   session.windows.WinRestoreScreen(session.popup);
 }
 
@@ -522,6 +579,8 @@ AfterAction AccessAction(ConfigSession& session, int item) {
 }
 
 // --- The bar menus ---
+
+constexpr std::string_view kCallingHoursHelp = "Long distance call back hours setup";
 
 struct BarMenu {
   Box box;
@@ -550,7 +609,7 @@ const std::vector<BarMenu>& BarMenus() {
        FixedItems(
            {{"Local Call Manager", "Local call prefix definition editor"},
             {"Local Prefix Import", "Import local prefix list from a textfile"},
-            {"LD Calling Hours", "Long distance call back hours setup"},
+            {"LD Calling Hours", std::string(kCallingHoursHelp)},
             {"SysOp Messages", "Configure warning messages that should be sent to the SysOp"},
             {"Action Toggles", "Configure toggles which control how Zarvik responds to errors"}}),
        ManagerAction},
@@ -612,6 +671,80 @@ void RunMenus(ConfigSession& session) {
       session.windows.WinRestoreScreen(underAction);
     }
   }
+}
+
+namespace {
+
+template <typename Item>
+std::vector<std::string> HelpOfNamed(std::span<const Item> items, std::string_view field) {
+  for (const Item& item : items) {
+    if (item.field == field) {
+      return {std::string(item.help)};
+    }
+  }
+  return {};
+}
+
+std::string_view UserItemField(const UserItem& item) {
+  switch (item.kind) {
+    case UserItemKind::kSecurity:
+      return "NewSecurityLevel";
+    case UserItemKind::kFlags:
+      switch (item.column) {
+        case GridColumn::kLocalVerified:
+          return "LocalVerifiedFlags";
+        case GridColumn::kLdAutoUpgrade:
+          return "LdAutoUpgradeFlags";
+        case GridColumn::kLdVerified:
+          return "LdVerifiedFlags";
+      }
+      break;
+    case UserItemKind::kUpdate:
+      return "UpdateSecurityFlags";
+    case UserItemKind::kSubscription:
+      return "SubscriptionDays";
+    case UserItemKind::kGroup:
+      return "NewUserGroup";
+    case UserItemKind::kHangUp:
+      return "HangUpAfterUpgrade";
+    case UserItemKind::kExemption:
+      return "ExemptionLevel";
+  }
+  return "";
+}
+
+// The grid's items come in column order within each kind, so a per-column
+// field's lines are in grid-column order 1, 2, 3.
+std::vector<std::string> UserSettingsHelp(std::string_view field) {
+  std::vector<std::string> lines;
+  for (const UserItem& item : UserItems()) {
+    if (UserItemField(item) == field) {
+      lines.push_back(UserItemHelp(item));
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> MenuHelpLines(std::string_view field) {
+  if (field == "OnlineColors" || field == "CallbackColors") {
+    return ColourEntryHelp(field == "OnlineColors");
+  }
+  if (field == "CallbackHours") {
+    return {std::string(kCallingHoursHelp)};
+  }
+  for (auto lines :
+       {HelpOfNamed(SiteFields(), field), HelpOfNamed(PathFields(), field),
+        HelpOfNamed(ScreenFields(), field), HelpOfNamed(SysOpMessageItems(), field),
+        HelpOfNamed(ActionItems(), field), HelpOfNamed(ToggleItems(), field),
+        HelpOfNamed(CommandStringFields(), field), HelpOfNamed(ModemValueFields(), field),
+        HelpOfNamed(AccessToggleItems(), field), UserSettingsHelp(field)}) {
+    if (!lines.empty()) {
+      return lines;
+    }
+  }
+  return {};
 }
 
 }  // namespace zvk::config

@@ -132,8 +132,10 @@ void SavePrompt(ConfigSession& session) {
     screen.SetCursorPosition(savedColumn, savedRow);
     return;
   }
-  if (key != 'N') {
-    SaveRecord(session);
+  if (key != 'N' && !SaveRecordOrSay(session)) {
+    session.windows.WinRestoreScreen(session.popup);
+    screen.SetCursorPosition(savedColumn, savedRow);
+    return;
   }
   ExitScreen(session);
 }

@@ -43,7 +43,8 @@ int MenuPullDown(ConfigSession& session, int& current, std::span<const MenuItem>
                  const ListPlace& place, bool nested);
 
 // "Save Changes? (Y/n)": Y or Enter saves and ends the program through the exit
-// screen, N ends it without saving, Esc puts the screen back and returns.
+// screen, N ends it without saving, Esc puts the screen back and returns. A
+// save that fails says why and returns as Esc does, the edits kept.
 void SavePrompt(ConfigSession& session);
 
 }  // namespace zvk::config

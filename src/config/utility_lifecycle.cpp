@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "config/field_editors.h"
+#include "config/local_call_pages.h"
+#include "config/menu_system.h"
 #include "platform/program_end.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
@@ -31,19 +34,34 @@ bool IsLinuxPath(std::string_view path) {
   return !path.empty() && path.front() == '/';
 }
 
-void Check(DosError error, const std::string& path, int otherwise, std::string_view action) {
+// Fails "cannot <action> <host path>: <reason>".
+void Check(DosError error, const std::string& hostPath, int otherwise, std::string_view action) {
   if (error != platform::dos::kOk) {
-    ThrowIoError(path, error, otherwise, action);
+    ThrowIoError(hostPath, error, otherwise, action);
   }
 }
 
-void ReadExactly(platform::File& file, std::span<std::uint8_t> bytes, const std::string& path) {
+void ReadExactly(platform::File& file, std::span<std::uint8_t> bytes) {
+  const std::string& path = file.HostPath();
   std::size_t bytesRead = 0;
   Check(file.Read(bytes.data(), bytes.size(), bytesRead), path, runtime_error::kDiskReadError,
         "cannot read");
   if (bytesRead != bytes.size()) {
-    ThrowIoError(path, platform::dos::kReadFault, runtime_error::kDiskReadError, "cannot read");
+    throw IoError(path, runtime_error::kDiskReadError, "cannot read",
+                  "the file ended early (it is being changed?)");
   }
+}
+
+// The whole of a file known to be size bytes long.
+std::vector<std::uint8_t> ReadFileOfSize(const platform::FileSystem& files, const std::string& name,
+                                         std::size_t size) {
+  const std::string path = platform::FollowLinks(files, name);
+  platform::File file;
+  Check(files.Open(path, platform::Access::kRead, platform::Disposition::kOpenExisting, file), path,
+        runtime_error::kFileNotFound, "cannot open");
+  std::vector<std::uint8_t> bytes(size);
+  ReadExactly(file, bytes);
+  return bytes;
 }
 
 std::string PascalString(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -83,17 +101,6 @@ void ImportWholePath(ConfigRecord& record, void (ConfigRecord::*set)(std::string
   (record.*set)(path);
 }
 
-void LoadExisting(ConfigSession& session, const std::string& path) {
-  platform::File& file = session.configFile;
-  Check(session.files.Open(path, platform::Access::kReadWrite, platform::Disposition::kOpenExisting,
-                           file),
-        path, runtime_error::kFileNotFound, "cannot open");
-  std::vector<std::uint8_t> bytes(ConfigRecord::kSize);
-  ReadExactly(file, bytes, path);
-  session.record.Image().SetBytes(0, bytes);
-  Check(file.Seek(0), path, runtime_error::kDiskReadError, "cannot seek in");
-}
-
 }  // namespace
 
 std::string WithTrailingSeparator(std::string_view path) {
@@ -102,10 +109,6 @@ std::string WithTrailingSeparator(std::string_view path) {
     result += IsLinuxPath(path) ? '/' : '\\';
   }
   return result;
-}
-
-std::string NormalisedPath(std::string_view path) {
-  return IsLinuxPath(path) ? std::string(path) : UpperCase(path);
 }
 
 std::vector<std::string> CopyBbsSiteData(ConfigRecord& record,
@@ -137,53 +140,134 @@ std::vector<std::string> ImportBbsConfig(ConfigRecord& record, const platform::F
   if (!FileExists(files, path)) {
     return {};
   }
+  const std::string fullPath = platform::FollowLinks(files, path);
   platform::File file;
-  Check(files.Open(path, platform::Access::kRead, platform::Disposition::kOpenExisting, file), path,
-        runtime_error::kFileNotFound, "cannot open");
+  Check(files.Open(fullPath, platform::Access::kRead, platform::Disposition::kOpenExisting, file),
+        fullPath, runtime_error::kFileNotFound, "cannot open");
   std::uint64_t size = 0;
-  Check(file.Size(size), path, runtime_error::kDiskReadError, "cannot read");
+  Check(file.Size(size), file.HostPath(), runtime_error::kDiskReadError, "cannot read");
   if (size != kBbsConfigSize) {
     return {};
   }
   std::vector<std::uint8_t> bytes(kBbsConfigSize);
-  ReadExactly(file, bytes, path);
+  ReadExactly(file, bytes);
   return CopyBbsSiteData(record, bytes, directory);
+}
+
+ConfigFileState ReadConfigState(const platform::FileSystem& files,
+                                const platform::Environment& environment,
+                                std::string_view currentDirectory) {
+  ConfigFileState state;
+  const std::vector<platform::DirEntry> found =
+      files.Search(ConfigRecord::kFileName, platform::attr::kArchive);
+  if (found.empty()) {  // ordinary files only
+    state.name = ConfigRecord::kFileName;
+    state.record = ConfigRecord::Defaults(WithTrailingSeparator(currentDirectory));
+    state.pathsNotImported = ImportBbsConfig(state.record, files, environment);
+    return state;
+  }
+  state.name = found.front().name;
+  state.exists = true;
+  if (found.front().size != ConfigRecord::kSize) {
+    throw WrongConfigSize(
+        platform::FollowLinks(files, state.name), runtime_error::kDiskReadError, "cannot read",
+        std::to_string(found.front().size) + " bytes, not " + std::to_string(ConfigRecord::kSize) +
+            ": another version's file or a damaged one (put a saved copy back, or remove it to "
+            "start afresh)");
+  }
+  state.record.Image().SetBytes(0, ReadFileOfSize(files, state.name, ConfigRecord::kSize));
+  return state;
+}
+
+void ThrowWriteFailure(const platform::WholeFileFailure& failure) {
+  throw IoError(failure.path, RuntimeErrorOf(failure.error, runtime_error::kDiskWriteError),
+                "cannot " + failure.action, failure.Reason());
+}
+
+void CreateConfigFiles(const platform::FileSystem& files, const ConfigRecord& record) {
+  EnsureLocalCallTable(files, LocalCallTable::kFileName);
+  const auto bytes = record.Image().Data();
+  const DosError created = files.CreateWhole(
+      ConfigRecord::kFileName,
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (created == platform::dos::kFileExists) {
+    throw IoError(platform::FollowLinks(files, ConfigRecord::kFileName),
+                  runtime_error::kAccessDenied, "cannot create",
+                  "something else of that name is in the way");
+  }
+  Check(created, platform::FollowLinks(files, ConfigRecord::kFileName),
+        runtime_error::kDiskWriteError, "cannot create");
+}
+
+void WriteConfigFile(const platform::FileSystem& files, std::string_view name,
+                     const ConfigRecord& record) {
+  const auto bytes = record.Image().Data();
+  const platform::WholeFileFailure failure = platform::ReplaceFileWhole(
+      files, name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (failure.Failed()) {
+    ThrowWriteFailure(failure);
+  }
 }
 
 bool LoadOrCreateConfig(ConfigSession& session, const platform::Environment& environment,
                         std::string_view currentDirectory) {
-  const std::string path(ConfigRecord::kFileName);
-  const std::vector<platform::DirEntry> found =
-      session.files.Search(path, platform::attr::kArchive);
-  if (!found.empty()) {  // ordinary files only
-    if (found.front().size != ConfigRecord::kSize) {
-      VersionConflict(session);
-    }
-    LoadExisting(session, found.front().name);
-    return false;
+  ConfigFileState state;
+  try {
+    state = ReadConfigState(session.files, environment, currentDirectory);
+  } catch (const WrongConfigSize&) {
+    VersionConflict(session);
   }
-  Check(session.files.Open(path, platform::Access::kReadWrite,
-                           platform::Disposition::kCreateOrTruncate, session.configFile),
-        path, runtime_error::kFileNotFound, "cannot create");
-  session.record = ConfigRecord::Defaults(WithTrailingSeparator(currentDirectory));
-  session.pathsNotImported = ImportBbsConfig(session.record, session.files, environment);
-  SaveRecord(session);
-  return true;
+  session.configName = state.name;
+  if (state.exists) {
+    // Edits that could never be saved are not begun.
+    if (const auto refused = platform::CheckReplaceable(session.files, state.name);
+        refused.Failed()) {
+      throw IoError(refused.path, runtime_error::kAccessDenied, "cannot open for saving",
+                    refused.Reason());
+    }
+  } else {
+    CreateConfigFiles(session.files, state.record);
+  }
+  session.record = state.record;
+  session.pathsNotImported = state.pathsNotImported;
+  return !state.exists;
 }
 
 void SaveRecord(ConfigSession& session) {
-  platform::File& file = session.configFile;
-  const std::string& path = file.HostPath();
-  const auto bytes = session.record.Image().Data();
-  Check(file.Seek(0), path, runtime_error::kDiskWriteError, "cannot seek in");
-  Check(file.Write(bytes.data(), bytes.size()), path, runtime_error::kDiskWriteError,
-        "cannot write");
-  Check(file.Seek(0), path, runtime_error::kDiskWriteError, "cannot seek in");
+  WriteConfigFile(session.files, session.configName, session.record);
+}
+
+void ShowFileError(ConfigSession& session, const IoError& error, std::string_view title,
+                   std::string_view help, std::string_view advice) {
+  platform::ScreenImage underBox{};
+  session.windows.WinSaveScreen(underBox);
+  HelpLine(session, help);
+  MessageBox(session, title);
+  session.windows.WinWriteClassColored(" " + std::string(error.what()), false);
+  session.screen.GotoXY(1, 3);
+  session.windows.WinWriteClassColored(" " + std::string(advice), false);
+  session.windows.WinHideCursor();
+  session.windows.WinPulseWait();
+  if (session.keys.ReadKey() == 0) {
+    session.keys.ReadKey();  // an extended key's scan code
+  }
+  session.screen.SetWindow({});
+  session.windows.WinRestoreScreen(underBox);
+}
+
+bool SaveRecordOrSay(ConfigSession& session) {
+  try {
+    SaveRecord(session);
+    return true;
+  } catch (const IoError& error) {
+    ShowFileError(session, error, " Save Failed ", "The settings were NOT saved - Press a key",
+                  "Your changes are kept: save again, or exit without saving.");
+    return false;
+  }
 }
 
 void ExitScreen(ConfigSession& session) {
   platform::Screen& screen = session.screen;
-  session.configFile.Close();
   session.windows.WinSetPalette(console::TextWindows::kPulseEntry, session.savedPulseEntry.red,
                                 session.savedPulseEntry.green, session.savedPulseEntry.blue);
   screen.SetWindow({});

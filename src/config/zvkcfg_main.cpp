@@ -3,9 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "config/config_commands.h"
 #include "config/config_session.h"
 #include "config/utility.h"
 #include "console/windows.h"
@@ -95,10 +98,15 @@ int main(int argc, char** argv) {
   if (const auto answered = AnswerStandardOptions(argc, argv, kConfigUtilityProgram)) {
     return *answered;
   }
-  platform::InstallEndSignals();
-  const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
   const platform::Environment environment = platform::Environment::FromProcess();
   const platform::FileSystem files = platform::FileSystem::FromEnvironment(environment);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (!arguments.empty()) {
+    return config::RunConfigCommand(arguments, files, environment, platform::CurrentDirectory(),
+                                    std::cin, std::cout, std::cerr);
+  }
+  platform::InstallEndSignals();
+  const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
   platform::Screen screen;
   platform::LocalTerminal terminal(screen, true);
   if (!TerminalUsable(terminal)) {

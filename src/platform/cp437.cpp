@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 
 namespace zvk::platform {
@@ -153,6 +154,93 @@ void Utf8Decoder::Decode(std::string_view bytes, std::string& out) {
     used += parse.length;
   }
   pending_.erase(0, used);
+}
+
+namespace {
+
+std::optional<std::uint8_t> Cp437OfGlyph(char32_t codePoint) {
+  for (int byte = 1; byte <= 0xFF; ++byte) {
+    if (Cp437ScreenGlyph(static_cast<std::uint8_t>(byte)) == codePoint) {
+      return static_cast<std::uint8_t>(byte);
+    }
+  }
+  return std::nullopt;
+}
+
+// The code point of the UTF-8 sequence at the start of bytes and its length,
+// or nothing when it is malformed.
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view bytes) {
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() < length) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<std::uint8_t>(bytes[i]);
+    if ((next & 0xC0) != 0x80) {
+      return std::nullopt;
+    }
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  return std::pair{codePoint, length};
+}
+
+std::string CodePointName(char32_t codePoint) {
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(codePoint));
+  std::string name = number;
+  if (codePoint >= 0x20 && codePoint != 0x7F) {
+    name += " (";
+    AppendUtf8(name, codePoint);
+    name += ")";
+  }
+  return name;
+}
+
+}  // namespace
+
+bool Utf8ToCp437(std::string_view utf8, std::string& out, std::string& problem) {
+  out.clear();
+  problem.clear();
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const auto byte = static_cast<std::uint8_t>(utf8[at]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out.push_back(static_cast<char>(byte));
+      ++at;
+      continue;
+    }
+    if (byte < 0x80) {
+      problem = "a control character (" + CodePointName(byte) + ")";
+      return false;
+    }
+    const auto decoded = DecodeUtf8(utf8.substr(at));
+    if (!decoded) {
+      problem = "bytes that are not UTF-8";
+      return false;
+    }
+    const auto cp437 = Cp437OfGlyph(decoded->first);
+    if (!cp437) {
+      problem = CodePointName(decoded->first) + " has no character in code page 437";
+      return false;
+    }
+    out.push_back(static_cast<char>(*cp437));
+    at += decoded->second;
+  }
+  return true;
 }
 
 }  // namespace zvk::platform

@@ -42,6 +42,13 @@ struct Utf8Parse {
 // lacks, and a malformed sequence, are dropped.
 Utf8Parse ParseUtf8(std::string_view bytes);
 
+// UTF-8 text (from a file the SysOp edits) as CP437 bytes, the reverse of
+// Cp437ToUtf8: printable ASCII as it is, every other character as the byte
+// whose screen glyph it is (so "☺" is 01h and "░" B0h). Stops at the first
+// control character, malformed sequence or character CP437 cannot hold, and
+// says which in problem ("U+20AC (€) has no character in code page 437").
+bool Utf8ToCp437(std::string_view utf8, std::string& out, std::string& problem);
+
 // What a UTF-8 terminal sends, as CP437 bytes; a character split between two
 // reads is completed by the next.
 class Utf8Decoder {

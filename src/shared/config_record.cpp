@@ -10,84 +10,9 @@ namespace zvk {
 namespace {
 
 // Field offsets and string capacities of the record.
-namespace at {
-constexpr std::size_t kFileTitle = 0;
-constexpr std::size_t kEofMark = 80;
-constexpr std::size_t kSysOpName = 82;
-constexpr std::size_t kBbsName = 133;
-constexpr std::size_t kModemInitString = 184;
-constexpr std::size_t kModemDialString = 230;
-constexpr std::size_t kModemOnHookString = 276;
-constexpr std::size_t kModemOffHookString = 322;
-constexpr std::size_t kLongDistancePrefix = 368;
-constexpr std::size_t kUserFilePath = 414;
-constexpr std::size_t kBbsSystemPath = 479;
-constexpr std::size_t kMsgBasePath = 544;
-constexpr std::size_t kLogFileName = 609;
-constexpr std::size_t kEditorCommand = 674;
-constexpr std::size_t kBbsLocation = 739;
-constexpr std::size_t kMessageSenderName = 790;
-constexpr std::size_t kPageHeaderScreen = 841;
-constexpr std::size_t kTutor1Screen = 904;
-constexpr std::size_t kTutor2Screen = 967;
-constexpr std::size_t kCallback1Screen = 1030;
-constexpr std::size_t kCallback2Screen = 1093;
-constexpr std::size_t kUserStatsScreen = 1156;
-constexpr std::size_t kLocalVerifiedFlags = 1219;
-constexpr std::size_t kLdVerifiedFlags = 1255;
-constexpr std::size_t kLdAutoUpgradeFlags = 1291;
-constexpr std::size_t kOnlineColors = 1327;
-constexpr std::size_t kReservedColourWords = 1345;
-constexpr std::size_t kCallbackColors = 1363;
-constexpr std::size_t kCallAttempts = 1375;
-constexpr std::size_t kPasswordTries = 1376;
-constexpr std::size_t kWelcomeBoard = 1377;
-constexpr std::size_t kCallbackHours = 1379;
-constexpr std::size_t kUseJamBase = 1715;
-constexpr std::size_t kAutoValidateLd = 1716;
-constexpr std::size_t kAutoValidateEmsi = 1717;
-constexpr std::size_t kLdCallback = 1718;
-constexpr std::size_t kCheckUserFile = 1719;
-constexpr std::size_t kCheckNumberLog = 1720;
-constexpr std::size_t kScanBadNumberFile = 1721;
-constexpr std::size_t kUsaNumberFormat = 1722;
-constexpr std::size_t kLogoffUnverified = 1723;
-constexpr std::size_t kLockoutUnverified = 1724;
-constexpr std::size_t kUseDorinfoX = 1725;
-constexpr std::size_t kPostWelcomeMessage = 1726;
-constexpr std::size_t kPasswordToComment = 1727;
-constexpr std::size_t kNewUserMessages = 1728;
-constexpr std::size_t kUpdateSecurityFlags = 1729;
-constexpr std::size_t kSubscriptionDays = 1732;
-constexpr std::size_t kNewUserGroup = 1735;
-constexpr std::size_t kHangUpAfterUpgrade = 1741;
-constexpr std::size_t kExemptionLevel = 2000;
-constexpr std::size_t kNewSecurityLevel = 2002;
-constexpr std::size_t kRedialDelay = 2008;
-constexpr std::size_t kDialingTime = 2010;
-constexpr std::size_t kResponseTime = 2012;
-constexpr std::size_t kWarnFailedPassword = 2014;
-constexpr std::size_t kWarnOutOfHours = 2015;
-constexpr std::size_t kWarnNoAutoVerify = 2016;
-constexpr std::size_t kWarnDuplicateNumber = 2017;
-constexpr std::size_t kWarnPreviouslyCalled = 2018;
-constexpr std::size_t kWarnWrongFormat = 2019;
-constexpr std::size_t kWarnBadNumber = 2020;
-constexpr std::size_t kActionDialbackFailed = 2021;
-constexpr std::size_t kActionFailedPassword = 2022;
-constexpr std::size_t kActionDuplicateNumber = 2024;
-constexpr std::size_t kActionPreviouslyCalled = 2025;
-constexpr std::size_t kActionBadNumber = 2026;
-}  // namespace at
+namespace at = config_offset;
 
-namespace capacity {
-constexpr std::size_t kFileTitle = 79;
-constexpr std::size_t kName = 50;
-constexpr std::size_t kModem = 45;
-constexpr std::size_t kPath = 64;
-constexpr std::size_t kScreen = 62;
-constexpr std::size_t kFlags = 8;
-}  // namespace capacity
+namespace capacity = config_capacity;
 
 constexpr std::size_t kFlagSetStride = capacity::kFlags + 1;
 

@@ -1,5 +1,8 @@
 #include "shared/io_error.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace zvk {
 
 int RuntimeErrorOf(platform::DosError error, int otherwise) {
@@ -13,9 +16,16 @@ int RuntimeErrorOf(platform::DosError error, int otherwise) {
   }
 }
 
+std::string FailureReason(platform::DosError error, int systemError) {
+  const bool vague = error == platform::dos::kGeneralFailure ||
+                     error == platform::dos::kReadFault || error == platform::dos::kWriteFault;
+  return vague && systemError != 0 ? std::strerror(systemError) : platform::DosErrorText(error);
+}
+
 void ThrowIoError(const std::string& path, platform::DosError error, int otherwise,
                   std::string_view action) {
-  throw IoError(path, RuntimeErrorOf(error, otherwise), action, platform::DosErrorText(error));
+  const int systemError = errno;
+  throw IoError(path, RuntimeErrorOf(error, otherwise), action, FailureReason(error, systemError));
 }
 
 }  // namespace zvk

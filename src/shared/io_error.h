@@ -47,7 +47,13 @@ class IoError : public std::runtime_error {
 // their numbers; anything else becomes otherwise (the read or write error).
 int RuntimeErrorOf(platform::DosError error, int otherwise);
 
-// Throws IoError "<action> <path>: <error text>", with RuntimeErrorOf's number.
+// Why an operation failed, in words: the DOS error's text, or the system's own
+// text for systemError (an errno) where the DOS one says little (a general
+// failure, a read or write fault).
+std::string FailureReason(platform::DosError error, int systemError);
+
+// Throws IoError "<action> <path>: <reason>", with RuntimeErrorOf's number;
+// the reason is FailureReason's for errno as the failed call left it.
 [[noreturn]] void ThrowIoError(const std::string& path, platform::DosError error, int otherwise,
                                std::string_view action);
 

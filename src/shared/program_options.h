@@ -45,11 +45,26 @@ inline constexpr ProgramDescription kConfigUtilityProgram{
     .name = "ZVKCFG",
     .version = kProgramVersion,
     .usage =
-        "The full-screen configuration utility of the ZARVIK door. Run it in the door's\n"
-        "home directory: it edits ZARVIK.CFG and LOCDIAL.DAT there, creating ZARVIK.CFG\n"
-        "with defaults (and the site data of $RA/CONFIG.RA) when it is missing.\n"
+        "The configuration utility of the ZARVIK door. Run it in the door's home\n"
+        "directory: it edits ZARVIK.CFG and LOCDIAL.DAT there, creating both (with\n"
+        "defaults and the site data of $RA/CONFIG.RA) when ZARVIK.CFG is missing.\n"
+        "Without options it opens its full-screen menus; the options below work\n"
+        "without a terminal, for scripts.\n"
+        "\n"
+        "  --export [FILE]          write the configuration as INI text (UTF-8) to\n"
+        "                           FILE, or to standard output\n"
+        "  --import FILE            read such a file (\"-\": standard input); keys left\n"
+        "                           out keep their values\n"
+        "  --get KEY [KEY...]       print values (KEY or KEY[n], as in the export)\n"
+        "  --set KEY=VALUE [...]    check and store values (KEY[n]=VALUE: one element)\n"
+        "  --export-locdial [FILE]  write LOCDIAL.DAT as a local prefix list\n"
+        "  --import-locdial FILE    rebuild LOCDIAL.DAT from a local prefix list\n"
+        "\n"
+        "Exit status: 0 done, 1 bad input (nothing was written), 2 file error.\n"
         "\n",
-    .synopsis = "",
+    .synopsis =
+        "[--export [FILE] | --import FILE | --get KEY... | --set KEY=VALUE... |\n"
+        "              --export-locdial [FILE] | --import-locdial FILE]",
 };
 
 // When the first argument is --help or --version, writes the answer on

@@ -3,10 +3,13 @@
 // then the door reading what the utility wrote.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -86,6 +89,14 @@ class UtilityInTmux {
   test::TmuxSession tmux_;
   bool started_ = false;
 };
+
+// ZVKCFG run with arguments in directory, without a terminal; output holds
+// what it wrote on standard output and error.
+test::CommandResult RunUtility(const std::string& directory, const std::string& arguments) {
+  return test::RunCommand(
+      {"sh", "-c",
+       "cd '" + directory + "' && env -u RA '" + UtilityProgram() + "' " + arguments + " 2>&1"});
+}
 
 class UtilityEndToEndTest : public testing::Test {
  protected:
@@ -359,6 +370,107 @@ TEST_F(UtilityEndToEndTest, DoorShowsTheBbsNameTheUtilitySaved) {
   tmux.SendKeys({"c"});
   EXPECT_TRUE(tmux.WaitForText("According to our records here on Round Trip BBS"))
       << tmux.Capture(false);
+}
+
+// What --set stores the menus show, and what is changed and saved on the
+// screen --get reads.
+TEST_F(UtilityEndToEndTest, ValuesSetFromTheCommandLineShowOnTheScreenAndBack) {
+  const std::string directory = scratch_.MakeDir("door");
+  const test::CommandResult set =
+      RunUtility(directory, "--set 'BbsName=Scripted BBS' RedialDelay=42 UseJamBase=Yes");
+  ASSERT_EQ(set.status, 0) << set.output;
+  EXPECT_TRUE(std::filesystem::exists(directory + "/LOCDIAL.DAT"));
+
+  UtilityInTmux utility(scratch_, directory);
+  ASSERT_TRUE(utility.Started());
+  ASSERT_TRUE(utility.Tmux().WaitForText("Exit Without Save")) << utility.Screen();
+  EXPECT_EQ(utility.Screen().find("Installation"), std::string::npos);
+  ASSERT_TRUE(utility.Step({"Down", "Down", "Enter"}, "Scripted BBS")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Right", "Right"}, "Use JamBASE          YES")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Right", "Right"}, "Command Strings")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Down", "Enter"}, "42\u00B7\u00B7\u00B7")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Escape"}, "Value configuration")) << utility.Screen();
+
+  // Now the other way: changed on the screen, saved, read with --get.
+  ASSERT_TRUE(utility.Step({"Left", "Left"}, "Use JamBASE          YES")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Enter"}, "Use JamBASE          NO")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Left", "Left"}, "Program Information")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Enter"}, "SysOp Real Name")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Enter"}, "Enter the name of your Bulletin Board System"))
+      << utility.Screen();
+  ASSERT_TRUE(utility.Step({"C-y", "Screen BBS", "Enter"}, "Screen BBS")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Escape"}, "Program Information")) << utility.Screen();
+  ASSERT_TRUE(utility.Step({"Up", "Up", "Enter"}, "Thank you for using")) << utility.Screen();
+  ASSERT_EQ(utility.ExitStatus(), "0\n");
+
+  const test::CommandResult got = RunUtility(directory, "--get BbsName UseJamBase RedialDelay");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.output, "Screen BBS\nNo\n42\n");
+}
+
+// The command-line modes' exit codes: 0 done, 1 bad input (nothing written),
+// 2 a file error.
+TEST_F(UtilityEndToEndTest, CommandLineModesExitWithTheirCodes) {
+  const std::string directory = scratch_.MakeDir("door");
+  EXPECT_EQ(RunUtility(directory, "--set ExemptionLevel=100").status, 0);
+  const std::string before = ReadFile(directory + "/ZARVIK.CFG");
+  const test::CommandResult bad = RunUtility(directory, "--set ExemptionLevel=70000");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.output,
+            "ZVKCFG: --set: ExemptionLevel: out of range: 70000 (0 to 65535)\n"
+            "ZVKCFG: nothing was written\n");
+  EXPECT_EQ(ReadFile(directory + "/ZARVIK.CFG"), before);
+  chmod((directory + "/ZARVIK.CFG").c_str(), 0444);
+  EXPECT_EQ(RunUtility(directory, "--set ExemptionLevel=200").status, 2);
+  EXPECT_EQ(ReadFile(directory + "/ZARVIK.CFG"), before);
+}
+
+// A first run killed at any moment leaves either no configuration or a whole
+// one, never a file of 0 bytes that every later run calls a version conflict.
+TEST(UtilityFirstRunTest, AKillAtAnyMomentLeavesNoHalfMadeConfiguration) {
+  test::ScratchDir scratch;
+  const auto runOnce = [&](const std::string& directory, long killAfterMicros) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(directory.c_str()) != 0) {
+        _exit(127);
+      }
+      unsetenv("RA");
+      execl(UtilityProgram().c_str(), "ZVKCFG", "--set", "BbsName=Killed BBS",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (killAfterMicros >= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicros));
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  // How long a whole run takes, so the kills spread over all of it.
+  const auto start = std::chrono::steady_clock::now();
+  const int status = runOnce(scratch.MakeDir("whole"), -1);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const long runMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+  std::mt19937 random(22);
+  for (int trial = 0; trial < 60; ++trial) {
+    const std::string directory = scratch.MakeDir("run" + std::to_string(trial));
+    const long killAt = std::uniform_int_distribution<long>(0, runMicros)(random);
+    runOnce(directory, killAt);
+    const std::string file = directory + "/ZARVIK.CFG";
+    if (std::filesystem::exists(file)) {
+      EXPECT_EQ(std::filesystem::file_size(file), ConfigRecord::kSize)
+          << "killed after " << killAt << " us";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "ZARVIK.CFG" || name == "LOCDIAL.DAT" || name.starts_with("ZV")) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Local Call Manager on tables of every shape, driven by keys as the
 // SysOp's terminal sends them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -127,6 +128,26 @@ TEST_F(LocalCallManagerTest, ImportTakesTheTypedFileNameAndIgnoresNamesOfNoFile)
   const auto entries = Entries();
   ASSERT_EQ(entries.size(), 15u);
   EXPECT_EQ(entries[0].LocalReplace(), "1-416-555");
+}
+
+// An import that cannot write the table says why and returns to the menus;
+// the table and the settings being edited stay as they were.
+TEST_F(LocalCallManagerTest, AnImportThatCannotWriteTheTableSaysWhyAndGoesOn) {
+  WriteTable({{"1", "1"}});
+  const std::string table = scratch_.Read("LOCDIAL.DAT");
+  scratch_.Write("prefixes.txt", "416-555=1-416-555\r\n");
+  chmod((scratch_ / "LOCDIAL.DAT").c_str(), 0444);  // refused for root too
+  rig_.record.SetBbsName("Edited BBS");
+  std::string box;
+  rig_.keyboard.Feed("prefixes.txt\r");
+  rig_.clock.Schedule(100, [&] {
+    box = rig_.Row(13);
+    rig_.keyboard.Feed("x");
+  });
+  RunLocalPrefixImport(rig_.session);
+  EXPECT_NE(box.find("cannot write " + scratch_.Path() + "/LOCDIAL.DAT"), std::string::npos) << box;
+  EXPECT_EQ(scratch_.Read("LOCDIAL.DAT"), table);
+  EXPECT_EQ(rig_.record.BbsName(), "Edited BBS");
 }
 
 }  // namespace

@@ -147,8 +147,9 @@ TEST_F(StartupTest, FailedFileOperationEndsWithItsRuntimeError) {
   }
 }
 
-// Root may write any file, so as root the start-up runs in a child process
-// that has given root up for the "nobody" user.
+// Root may write any file, but a file without write permission is refused
+// all the same; the start-up is also tried in a child process that has given
+// root up for the "nobody" user.
 TEST_F(StartupTest, ReadOnlyFileCannotBeOpenedForWriting) {
   scratch_.Write("ZARVIK.CFG", Bytes(Defaults()));
   chmod((scratch_ / "ZARVIK.CFG").c_str(), 0444);
@@ -160,8 +161,8 @@ TEST_F(StartupTest, ReadOnlyFileCannotBeOpenedForWriting) {
     }
     return false;
   };
+  EXPECT_TRUE(refused());
   if (geteuid() != 0) {
-    EXPECT_TRUE(refused());
     return;
   }
   constexpr uid_t kNobody = 65534;
@@ -231,12 +232,42 @@ TEST(InstallationNoticeTest, NamesThePathsTheImportLeftOut) {
   EXPECT_NE(shown.find(" User File, Msgbase (System > System Paths)"), std::string::npos) << shown;
 }
 
-TEST(PathRulesTest, DosPathsAreUpperCasedAndLinuxPathsKept) {
-  EXPECT_EQ(NormalisedPath(WithTrailingSeparator("c:\\ra")), "C:\\RA\\");
-  EXPECT_EQ(NormalisedPath(WithTrailingSeparator("/srv/bbs/Ra")), "/srv/bbs/Ra/");
+// A save that fails says what failed and why, and keeps the SysOp's edits
+// in memory; once the cause is gone the same edits save.
+TEST_F(StartupTest, AFailedSaveKeepsTheEditsAndSaysWhy) {
+  scratch_.Write("ZARVIK.CFG", Bytes(Defaults()));
+  EXPECT_EQ(Start({}), std::nullopt);
+  rig_.record.SetBbsName("Edited BBS");
+  chmod((scratch_ / "ZARVIK.CFG").c_str(), 0444);  // refused for root too
+  std::string box;
+  std::string help;
+  rig_.clock.Schedule(100, [&] {
+    box = rig_.Row(13) + "\n" + rig_.Row(14) + "\n" + rig_.Row(15);
+    help = rig_.Row(25);
+    rig_.keyboard.Feed("x");
+  });
+  EXPECT_FALSE(SaveRecordOrSay(rig_.session));
+  EXPECT_NE(box.find("cannot write " + scratch_.Path() + "/ZARVIK.CFG: the file is"),
+            std::string::npos)
+      << box;
+  EXPECT_NE(box.find("Your changes are kept"), std::string::npos) << box;
+  EXPECT_NE(help.find("The settings were NOT saved"), std::string::npos) << help;
+  EXPECT_EQ(rig_.Row(13), "");  // the box is gone again
+  EXPECT_EQ(rig_.record.BbsName(), "Edited BBS");
+  EXPECT_EQ(FileBytes(), Bytes(Defaults()));
+
+  chmod((scratch_ / "ZARVIK.CFG").c_str(), 0644);
+  EXPECT_TRUE(SaveRecordOrSay(rig_.session));
+  ConfigRecord expected = Defaults();
+  expected.SetBbsName("Edited BBS");
+  EXPECT_EQ(FileBytes(), Bytes(expected));
+}
+
+TEST(PathRulesTest, ADirectoryGetsTheSeparatorOfItsOwnStyle) {
+  EXPECT_EQ(WithTrailingSeparator("c:\\ra"), "c:\\ra\\");
+  EXPECT_EQ(WithTrailingSeparator("/srv/bbs/Ra"), "/srv/bbs/Ra/");
   EXPECT_EQ(WithTrailingSeparator(""), "\\");
   EXPECT_EQ(WithTrailingSeparator("C:/RA/"), "C:/RA/");
-  EXPECT_EQ(NormalisedPath("zarvik.log"), "ZARVIK.LOG");
 }
 
 TEST(ScreenDefaultsTest, LongDirectoryIsCutTo62Characters) {
