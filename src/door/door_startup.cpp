@@ -86,7 +86,8 @@ void LoadConfiguration(Door& door) {
                      " Configuration Is Corrupt Or Invalid - Delete ZARVIK.CFG & Run ZVKCFG " +
                      kBullet);
     case ConfigLoadStatus::kReadError:
-      ThrowIoError(name, result.error, runtime_error::kDiskReadError, "cannot read");
+      ThrowIoError(RealPath(door.io.files, name), result.error, runtime_error::kDiskReadError,
+                   "cannot read");
   }
   door.startup.configured = true;
   for (int slot = 1; slot <= 17; ++slot) {
