@@ -407,7 +407,9 @@ void CheckEditor(CheckState& state) {
   if (program) {
     state.report.Ok("Editor", text + " found as " + *program);
   } else if (needed) {
-    state.report.Warn("Editor", text + " not found (neither as given nor on PATH)");
+    state.report.Warn("Editor", text +
+                                    " not found (looked for as given, in the current directory "
+                                    "and on PATH): new users are asked for a message");
   } else {
     state.report.Ok("Editor", text + " not found; introduction messages are off");
   }

@@ -209,6 +209,36 @@ TEST_F(SysOpModesTest, AJamBaseNotMadeYetIsCreatedByTheFirstMessage) {
       << report;
 }
 
+TEST_F(SysOpModesTest, TheEditorProgramIsLookedForAsARunWouldStartIt) {
+  const std::string board = CopyDemoBoard();
+  testing::WriteBytes(scratch.File("notes.txt"), "not a program");
+  const struct {
+    const char* command;
+    bool newUserMessages;
+    std::string line;
+  } cases[] = {
+      {"NOSUCHED.EXE -N:*N", true,
+       "  warn  Editor: \"NOSUCHED.EXE -N:*N\": program NOSUCHED.EXE not found (looked for as "
+       "given, in the current directory and on PATH): new users are asked for a message\n"},
+      {"notes.txt", true, "  warn  Editor: \"notes.txt\": program notes.txt not found"},
+      {"NOSUCHED.EXE", false,
+       "  ok    Editor: \"NOSUCHED.EXE\": program NOSUCHED.EXE not found; introduction messages "
+       "are off\n"},
+      {"true *N", true, "  ok    Editor: \"true *N\": program true found as /"},
+      {"", true, "  warn  Editor: no command set, but new users are asked for a message\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ConfigRecord config;
+    ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+    config.SetEditorCommand(c.command);
+    config.SetNewUserMessages(c.newUserMessages);
+    ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+    const std::string report = Check({}, 0);
+    EXPECT_NE(report.find(c.line), std::string::npos) << report;
+  }
+}
+
 // A new configuration updates security and flags with a level of 0, which
 // leaves verified callers at their level.
 TEST_F(SysOpModesTest, AnUnsetSecurityLevelIsWarnedWithItsColumnAndWhereToSetIt) {
