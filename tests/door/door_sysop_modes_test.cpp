@@ -351,6 +351,14 @@ TEST_F(SysOpModesTest, WhatTheDoorCannotWriteFailsWithItsRealPath) {
          readOnly(b.File("MSGBASE/msgtxt.bbs"));
        },
        "cannot write {}/MSGBASE/msgtxt.bbs: access denied (the message base)"},
+      {"directory of a JAM base not made yet",
+       [&](auto& b, ConfigRecord& config) {
+         config.SetUseJamBase(true);
+         config.SetMsgBasePath(b.MakeDir("JAM") + "/NEWUSER");
+         readOnly(b.File("JAM"));
+       },
+       "cannot create files in {}/JAM/: access denied (the message base, which the door "
+       "creates)"},
       {"ZVKPOST.DAT",
        [&](auto& b, ConfigRecord& config) {
          config.SetNewUserMessages(true);
