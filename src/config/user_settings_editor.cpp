@@ -13,7 +13,9 @@ using console::kBlack;
 using console::kBlue;
 using console::kCyan;
 using console::kLightCyan;
+using console::kLightRed;
 using console::kWhite;
+using console::kYellow;
 using console::WinMakeAttr;
 
 namespace {
@@ -45,7 +47,28 @@ void DrawLabels(ConfigSession& session) {
   screen.SetWindow({});
 }
 
+// The door leaves a caller's level as it is where a column updates security
+// with a level of 0: "not set" stands over such a level, and the row under the
+// grid says what it means.
+void DrawLevelWarning(ConfigSession& session) {
+  bool any = false;
+  for (const UserItem& item : UserItems()) {
+    if (item.kind == UserItemKind::kSecurity) {
+      const bool keeps = session.record.KeepsSecurityLevel(item.column);
+      any = any || keeps;
+      session.windows.WinWriteAt(item.row - 1, item.screenColumn, WinMakeAttr(kLightRed, kBlack),
+                                 keeps ? "not set" : "       ");
+    }
+  }
+  constexpr int kBoxInside = 68;  // columns 7-74
+  std::string warning =
+      any ? "   New Security Level 0 is not set: those callers keep their level" : "";
+  warning.resize(kBoxInside, ' ');
+  session.windows.WinWriteAt(20, 7, WinMakeAttr(kYellow, kBlack), warning);
+}
+
 void DrawItems(ConfigSession& session, int current) {
+  DrawLevelWarning(session);
   for (const UserItem& item : UserItems()) {
     session.windows.WinWriteAt(item.row, item.screenColumn, WinMakeAttr(kWhite, kBlack),
                                UserItemText(session.record, item));

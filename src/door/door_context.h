@@ -73,6 +73,7 @@ struct PromptState {
 // at start-up can repeat it on the SysOp's terminal.
 struct StartupReport {
   std::vector<std::string> lines;
+  bool configured = false;  // ZARVIK.CFG is loaded: the log's name is known
   bool complete = false;
 };
 

@@ -25,7 +25,39 @@ std::string Dotted(std::string_view text) {
   return std::string(1, kMidDot) + " " + std::string(text) + " " + kMidDot;
 }
 
+// The stop message without the dots around it, as the log's event text.
+std::string StopReason(std::string_view message) {
+  std::string reason(message);
+  const auto decoration = [](char c) { return c == kBullet || c == kMidDot || c == ' '; };
+  while (!reason.empty() && decoration(reason.front())) {
+    reason.erase(reason.begin());
+  }
+  while (!reason.empty() && decoration(reason.back())) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+// Once the configuration names the log, a stop is kept there too: the SysOp
+// of a board whose callers see nothing finds the reason in the log. A log that
+// cannot be written is told on the local screen, and the stop goes on.
+void LogStop(Door& door, std::string_view reason) {
+  if (!door.startup.configured) {
+    return;
+  }
+  try {
+    if (!door.log.IsOpen()) {
+      door.log.OpenLog(door.config.LogFileName());
+    }
+    door.log.LogLine(" - Stopped at start-up: " + VisibleText(StopReason(reason)));
+    door.log.CloseLog();
+  } catch (const IoError& error) {
+    StartupLine(door, error.what());
+  }
+}
+
 [[noreturn]] void Stop(Door& door, std::string_view message) {
+  LogStop(door, message);
   StartupLine(door, message);
   throw ProgramEnd{0};
 }
@@ -54,8 +86,10 @@ void LoadConfiguration(Door& door) {
                      " Configuration Is Corrupt Or Invalid - Delete ZARVIK.CFG & Run ZVKCFG " +
                      kBullet);
     case ConfigLoadStatus::kReadError:
-      ThrowIoError(name, result.error, runtime_error::kDiskReadError, "cannot read");
+      ThrowIoError(RealPath(door.io.files, name), result.error, runtime_error::kDiskReadError,
+                   "cannot read");
   }
+  door.startup.configured = true;
   for (int slot = 1; slot <= 17; ++slot) {
     door.caller.colourSlots[static_cast<std::size_t>(slot)] = door.config.ColourSlot(slot);
   }
@@ -109,11 +143,13 @@ bool ReadCallerValues(Door& door) {
   if (!door.caller.dropPath.empty()) {
     Stop(door, Dotted(path + " Not Found"));
   }
+  LogStop(door, name + " Not Found");
   StartupLine(door, Dotted(name + " Not Found"));
   StartupLine(door, Dotted("Path can be optionally specified on the command line"));
   StartupLine(door, "");
   StartupLine(door, std::string(1, kMidDot) + " Format: ZARVIK.EXE /D:[PATH TO DROPFILES]");
-  Stop(door, std::string(1, kMidDot) + "     EG: ZARVIK.EXE /D:C:\\BBS\\RA");
+  StartupLine(door, std::string(1, kMidDot) + "     EG: ZARVIK.EXE /D:C:\\BBS\\RA");
+  throw ProgramEnd{0};
 }
 
 // A caller who chose plain ASCII is still served ANSI, in white and grey on

@@ -82,20 +82,21 @@ char ToUpper(char c) {
 
 DropFile ReadDropFile(const platform::FileSystem& fileSystem, const std::string& name) {
   const std::vector<std::string> lines = SplitLines(ReadWholeFile(fileSystem, name), kLinesRead);
+  const std::string shown = RealPath(fileSystem, name);
   if (lines.size() < kLinesRead) {
-    throw IoError(name, runtime_error::kDiskReadError,
+    throw IoError(shown, runtime_error::kDiskReadError,
                   "holds " + std::to_string(lines.size()) + " of the 12 lines a drop file needs");
   }
   DropFile dropFile;
   dropFile.portText = Cut(lines[3], kFieldLength);
   dropFile.rateText = Cut(lines[4], kFieldLength);
-  CheckRate(name, dropFile.rateText);
+  CheckRate(shown, dropFile.rateText);
   dropFile.firstName = Cut(lines[6], kFieldLength);
   dropFile.lastName = Cut(lines[7], kFieldLength);
   dropFile.location = Cut(lines[8], kFieldLength);
-  dropFile.graphics = ReadNumber(name, Cut(lines[9], kSkippedLineLength), 10);
-  dropFile.security = ReadNumber(name, Cut(lines[10], kSkippedLineLength), 11);
-  dropFile.minutes = ReadNumber(name, Cut(lines[11], kSkippedLineLength), 12);
+  dropFile.graphics = ReadNumber(shown, Cut(lines[9], kSkippedLineLength), 10);
+  dropFile.security = ReadNumber(shown, Cut(lines[10], kSkippedLineLength), 11);
+  dropFile.minutes = ReadNumber(shown, Cut(lines[11], kSkippedLineLength), 12);
   return dropFile;
 }
 

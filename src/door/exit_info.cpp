@@ -3,25 +3,26 @@
 #include <utility>
 
 #include "platform/same_file.h"
+#include "shared/file_helpers.h"
 #include "shared/io_error.h"
 
 namespace zvk {
 
 ExitInfoFile::ExitInfoFile(const platform::FileSystem& fileSystem, std::string name)
-    : name_(std::move(name)) {
+    : name_(std::move(name)), realPath_(RealPath(fileSystem, name_)) {
   using platform::DosError;
   const DosError opened = fileSystem.Open(name_, platform::Access::kReadWrite,
                                           platform::Disposition::kOpenExisting, file_);
   if (opened != platform::dos::kOk) {
-    ThrowIoError(name_, opened, runtime_error::kDiskReadError, "cannot open");
+    ThrowIoError(realPath_, opened, runtime_error::kDiskReadError, "cannot open");
   }
   std::size_t got = 0;
   const DosError read = file_.Read(record_.Data().data(), ExitInfo::kSize, got);
   if (read != platform::dos::kOk) {
-    ThrowIoError(name_, read, runtime_error::kDiskReadError, "cannot read");
+    ThrowIoError(realPath_, read, runtime_error::kDiskReadError, "cannot read");
   }
   if (got != ExitInfo::kSize) {
-    throw IoError(name_, runtime_error::kDiskReadError,
+    throw IoError(realPath_, runtime_error::kDiskReadError,
                   "shorter than one caller record (" + std::to_string(got) + " of " +
                       std::to_string(ExitInfo::kSize) + " bytes)");
   }
@@ -32,14 +33,13 @@ void ExitInfoFile::WriteExitInfo() {
   // The BBS reads the record back from the path: a file renamed over it, or
   // its deletion, leaves the door's open file where the BBS never looks.
   if (!platform::PathNamesOpenFile(file_.HostPath(), file_.Descriptor())) {
-    throw IoError(name_, runtime_error::kDiskWriteError,
-                  "no longer the file the door read at start-up (replaced or deleted); the "
-                  "record was not written");
+    throw IoError(realPath_, runtime_error::kDiskWriteError, "cannot write",
+                  "no longer the file the door read at start-up (replaced or deleted)");
   }
   const platform::DosError result = WriteImage(record_);
   if (result != platform::dos::kOk) {
     static_cast<void>(WriteImage(onDisk_));
-    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
+    ThrowIoError(realPath_, result, runtime_error::kDiskWriteError, "cannot write");
   }
   onDisk_ = record_;
 }

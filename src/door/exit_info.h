@@ -56,6 +56,7 @@ class ExitInfoFile {
   platform::DosError WriteImage(const ExitInfo& image);
 
   std::string name_;
+  std::string realPath_;  // the file on the disk, which errors name
   platform::File file_;
   ExitInfo record_;
   ExitInfo onDisk_;  // the record as last read from or written to the file

@@ -1,5 +1,6 @@
 #include "door/installation_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -30,7 +31,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // The report: every item on one line, marked "ok", "warn" (the run starts, but
-// something will not work) or "FAIL" (the run stops at start-up).
+// something will not work) or "FAIL" (the run stops at start-up, or cannot
+// write what the caller's verification needs).
 class CheckReport {
  public:
   explicit CheckReport(std::ostream& out) : out_(out) {}
@@ -272,6 +274,44 @@ std::string WithSeparator(std::string path) {
   return path;
 }
 
+// The directory part of a DOS or Linux name, with its separator; empty for a
+// name in the current directory.
+std::string DirectoryOf(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string_view::npos ? std::string()
+                                             : std::string(path.substr(0, separator + 1));
+}
+
+// The configured base: its Hudson directory (with a separator) or JAM base
+// name (without one).
+std::string MessageBasePath(const ConfigRecord& config) {
+  std::string basePath = config.MsgBasePath();
+  if (!config.UseJamBase()) {
+    return WithSeparator(basePath);
+  }
+  while (!basePath.empty() && (basePath.back() == '\\' || basePath.back() == '/')) {
+    basePath.pop_back();
+  }
+  return basePath;
+}
+
+// The files a posting opens for writing; a missing one is created.
+std::vector<std::string> MessageBaseFiles(const ConfigRecord& config) {
+  const std::string basePath = MessageBasePath(config);
+  std::vector<std::string> names;
+  if (config.UseJamBase()) {
+    for (const char* extension : {".jhr", ".jdt", ".jdx", ".jlr"}) {
+      names.push_back(basePath + extension);
+    }
+  } else {
+    for (const char* name :
+         {"MSGINFO.BBS", "MSGHDR.BBS", "MSGTXT.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS"}) {
+      names.push_back(basePath + name);
+    }
+  }
+  return names;
+}
+
 void CheckMessageBase(CheckState& state) {
   if (!state.config) {
     state.report.Warn("Message base", "not checked: it is set in ZARVIK.CFG");
@@ -279,21 +319,21 @@ void CheckMessageBase(CheckState& state) {
   }
   const ConfigRecord& config = *state.config;
   const int board = config.WelcomeBoard();
-  std::string basePath = config.MsgBasePath();
-  std::optional<MessageListing> listing;
-  std::string kind;
-  if (config.UseJamBase()) {
-    while (!basePath.empty() && (basePath.back() == '\\' || basePath.back() == '/')) {
-      basePath.pop_back();
-    }
-    kind = "JAM base ";
-    listing = ListJamBase(state.files, basePath, ListedParts::kHeadersOnly);
-  } else {
-    basePath = WithSeparator(basePath);
-    kind = "Hudson base in ";
-    listing = ListHudsonBoard(state.files, basePath, board, ListedParts::kHeadersOnly);
-  }
+  const std::string basePath = MessageBasePath(config);
+  const bool jam = config.UseJamBase();
+  const std::string kind = jam ? "JAM base " : "Hudson base in ";
+  const std::optional<MessageListing> listing =
+      jam ? ListJamBase(state.files, basePath, ListedParts::kHeadersOnly)
+          : ListHudsonBoard(state.files, basePath, board, ListedParts::kHeadersOnly);
   const std::string host = Host(state, basePath);
+  // A JAM base is there once its header file is; a Hudson base once any of
+  // its files is.
+  const std::vector<std::string> baseFiles = MessageBaseFiles(config);
+  const bool baseThere = jam ? FileExists(state.files, baseFiles.front())
+                             : std::ranges::any_of(baseFiles, [&](const std::string& name) {
+                                 return FileExists(state.files, name);
+                               });
+  const std::string directory = jam ? DirectoryOf(basePath) : basePath;
   if (listing) {
     std::size_t active = 0;
     for (const ListedMessage& message : listing->messages) {
@@ -302,10 +342,14 @@ void CheckMessageBase(CheckState& state) {
     state.report.Ok("Message base", kind + host + " opens for reading; " +
                                         CountText(active, "message", "messages") +
                                         " on the welcome board " + std::to_string(board));
-  } else if (!config.UseJamBase() && state.files.Exists(basePath)) {
+  } else if (!baseThere && (directory.empty() || state.files.Exists(directory))) {
     state.report.Ok("Message base", kind + host +
                                         ": no base there yet, the first message "
                                         "creates it");
+  } else if (!baseThere) {
+    state.report.Warn("Message base", kind + host + ": its directory " + Host(state, directory) +
+                                          " does not exist: welcome messages and SysOp notices "
+                                          "will not be posted");
   } else {
     state.report.Warn("Message base", kind + host +
                                           " cannot be opened: welcome messages and "
@@ -363,9 +407,120 @@ void CheckEditor(CheckState& state) {
   if (program) {
     state.report.Ok("Editor", text + " found as " + *program);
   } else if (needed) {
-    state.report.Warn("Editor", text + " not found (neither as given nor on PATH)");
+    state.report.Warn("Editor", text +
+                                    " not found (looked for as given, in the current directory "
+                                    "and on PATH): new users are asked for a message");
   } else {
     state.report.Ok("Editor", text + " not found; introduction messages are off");
+  }
+}
+
+// A column that updates security with no level set keeps the caller's level,
+// which is seldom what the SysOp meant: a new configuration starts so.
+void CheckSecurityLevels(CheckState& state) {
+  if (!state.config) {
+    return;
+  }
+  std::string levels;
+  for (const GridColumn column : kGridColumns) {
+    const std::string name(GridColumnName(column));
+    if (state.config->KeepsSecurityLevel(column)) {
+      state.report.Warn("Security level",
+                        name +
+                            " callers keep their level: New Security Level is 0 (not set); "
+                            "set it in ZVKCFG, Access > User Settings, New Security Level "
+                            "of the " +
+                            name + " column");
+    } else if (state.config->UpdateSecurityFlags(column)) {
+      levels += (levels.empty() ? "" : ", ") + name + " " +
+                std::to_string(state.config->NewSecurityLevel(column));
+    } else {
+      levels += (levels.empty() ? "" : ", ") + name + " unchanged";
+    }
+  }
+  if (!levels.empty()) {
+    state.report.Ok("Security level", levels);
+  }
+}
+
+// Something the door writes: an existing file it writes, or the directory it
+// creates a missing file in, and what it writes there.
+struct WriteTarget {
+  std::string path;
+  std::string use;
+};
+
+// The file at path when it is there, else the directory it is created in.
+WriteTarget FileOrItsDirectory(const CheckState& state, const std::string& path,
+                               std::string_view use) {
+  if (FileExists(state.files, path)) {
+    return {path, std::string(use)};
+  }
+  return {DirectoryOf(path), std::string(use) + ", which the door creates"};
+}
+
+std::vector<WriteTarget> WriteTargets(const CheckState& state) {
+  const std::string& home = state.caller.homePath;
+  std::vector<WriteTarget> targets;
+  const std::string exitInfo = state.caller.dropPath + "ExitInfo.BBS";
+  if (FileExists(state.files, exitInfo)) {
+    targets.push_back({exitInfo, "the caller's upgrade and account actions"});
+  }
+  targets.push_back(FileOrItsDirectory(state, home + "DIALED.DAT", "DIALED.DAT"));
+  targets.push_back({home, "SysOp notices and messages being posted (temporary files)"});
+  if (!state.config) {
+    return targets;
+  }
+  const ConfigRecord& config = *state.config;
+  targets.push_back(FileOrItsDirectory(state, config.LogFileName(), "the log"));
+  for (const std::string& name : MessageBaseFiles(config)) {
+    targets.push_back(FileOrItsDirectory(state, name, "the message base"));
+  }
+  if (config.NewUserMessages()) {
+    targets.push_back(FileOrItsDirectory(state, home + "ZVKPOST.DAT", "ZVKPOST.DAT"));
+  }
+  return targets;
+}
+
+// Tries, as the user running the check and without changing anything, every
+// file the door writes and every directory it creates files in: a board that
+// the door's user cannot write would otherwise fail its caller at the upgrade.
+void CheckWriteAccess(CheckState& state) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> places;  // host path, uses
+  std::vector<std::string> dosPaths;
+  for (const WriteTarget& target : WriteTargets(state)) {
+    const std::string host = Host(state, target.path);
+    auto place = std::ranges::find(places, host, &decltype(places)::value_type::first);
+    if (place == places.end()) {
+      places.push_back({host, {}});
+      dosPaths.push_back(target.path);
+      place = places.end() - 1;
+    }
+    if (std::ranges::find(place->second, target.use) == place->second.end()) {
+      place->second.push_back(target.use);
+    }
+  }
+  bool allWritable = true;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const platform::DosError error = state.files.WriteAccess(dosPaths[i]);
+    if (error == platform::dos::kOk) {
+      continue;
+    }
+    allWritable = false;
+    const bool directory = dosPaths[i].empty() || dosPaths[i].back() == '\\' ||
+                           dosPaths[i].back() == '/' || dosPaths[i].back() == ':';
+    std::string uses;
+    for (const std::string& use : places[i].second) {
+      uses += (uses.empty() ? "" : "; ") + use;
+    }
+    state.report.Fail("Write access",
+                      std::string(directory ? "cannot create files in " : "cannot write ") +
+                          places[i].first + ": " + platform::DosErrorText(error) + " (" + uses +
+                          ")");
+  }
+  if (allWritable) {
+    state.report.Ok("Write access", "this user may write all " + std::to_string(places.size()) +
+                                        " files and directories the door writes");
   }
 }
 
@@ -456,13 +611,15 @@ int CheckInstallation(const platform::FileSystem& fileSystem,
   CheckMessageBase(state);
   CheckWelcomeTemplates(state);
   CheckEditor(state);
+  CheckSecurityLevels(state);
+  CheckWriteAccess(state);
   CheckLine(state, arguments);
   CheckDosPaths(state);
   if (report.Failures() == 0) {
     out << "A run with these options would start.\n";
     return 0;
   }
-  out << "A run with these options would stop at start-up: " << report.Failures()
+  out << "A run with these options would stop at start-up or fail its caller: " << report.Failures()
       << (report.Failures() == 1 ? " problem" : " problems") << " marked FAIL.\n";
   return 1;
 }

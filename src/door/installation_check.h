@@ -14,7 +14,7 @@
 namespace zvk {
 
 // arguments: the run options (without --check). Writes the report to out and
-// returns 0 when a run would start, 1 when it would stop at start-up.
+// returns 0 when a run would start and could write what it writes, 1 otherwise.
 int CheckInstallation(const platform::FileSystem& fileSystem,
                       const platform::Environment& environment,
                       const std::vector<std::string>& arguments, std::string_view programPath,

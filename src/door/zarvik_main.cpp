@@ -1,5 +1,6 @@
 // ZARVIK: the door program. Builds the platform (clock, files, the caller's
 // line, the SysOp's screen and keyboard) and runs the door on it.
+#include <termios.h>
 #include <unistd.h>
 
 #include <climits>
@@ -48,16 +49,51 @@ bool LocalModeRequested(const std::vector<std::string>& arguments) {
 }
 
 // Standard error may be the caller's line itself (a BBS node's tty given as
-// all three): what the door reports there is for the SysOp only.
+// all three): what the door reports there once it has its caller is for the
+// SysOp only.
 bool StandardErrorIsTheCallersLine(bool callerOnStdio, const platform::LocalTerminal& terminal) {
   return callerOnStdio && !terminal.Claimed() &&
          (platform::SameFile(2, 0) || platform::SameFile(2, 1));
 }
 
-void PrintStartupLines(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    std::fprintf(stderr, "%s\n", platform::Cp437ToUtf8(line).c_str());
+// Where the door tells why it ended, or nullptr for nowhere. Before the door
+// is ready on its caller's line, a stop must be seen whoever started it: on
+// the terminal it was started on when its screen was not drawn there, on
+// standard error when standard output is no terminal (a socket BBS, inetd).
+// Later, standard error unless that is the caller's line.
+std::FILE* EndReportStream(const Door& door, bool callerOnStdio,
+                           const platform::LocalTerminal& terminal) {
+  if (!door.startup.complete) {
+    const bool screenNotShown = callerOnStdio && !terminal.Claimed();
+    return screenNotShown && ::isatty(1) ? stdout : stderr;
   }
+  return StandardErrorIsTheCallersLine(callerOnStdio, terminal) ? nullptr : stderr;
+}
+
+// A terminal left in raw mode does not turn a line feed into a line end.
+bool LineFeedEndsALine(std::FILE* stream) {
+  termios settings{};
+  return ::tcgetattr(::fileno(stream), &settings) != 0 ||
+         ((settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0);
+}
+
+void PrintLine(std::FILE* stream, const std::string& text) {
+  std::fprintf(stream, "%s%s", text.c_str(), LineFeedEndsALine(stream) ? "\n" : "\r\n");
+}
+
+void ReportEnd(std::FILE* stream, const Door& door, const std::string& error) {
+  if (!door.startup.complete) {
+    for (const std::string& line : door.startup.lines) {
+      PrintLine(stream, platform::Cp437ToUtf8(line));
+    }
+  }
+  for (const std::string& lost : door.log.LostLines()) {
+    PrintLine(stream, "ZARVIK: " + platform::Cp437ToUtf8(lost));
+  }
+  if (!error.empty()) {
+    PrintLine(stream, error);
+  }
+  std::fflush(stream);
 }
 
 }  // namespace
@@ -133,17 +169,8 @@ int main(int argc, char** argv) {
   }
   terminal.Refresh();
   terminal.Release();
-  if (StandardErrorIsTheCallersLine(callerOnStdio, terminal)) {
-    return exitCode;
-  }
-  if (!door.startup.complete) {
-    PrintStartupLines(door.startup.lines);
-  }
-  for (const std::string& lost : door.log.LostLines()) {
-    std::fprintf(stderr, "ZARVIK: %s\n", platform::Cp437ToUtf8(lost).c_str());
-  }
-  if (!error.empty()) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (std::FILE* stream = EndReportStream(door, callerOnStdio, terminal)) {
+    ReportEnd(stream, door, error);
   }
   return exitCode;
 }

@@ -259,6 +259,20 @@ bool FileSystem::Exists(std::string_view dosPath) const {
   return EntryExists(HostPath(dosPath));
 }
 
+DosError FileSystem::WriteAccess(std::string_view dosPath) const {
+  const std::string path = dosPath.empty() ? std::string(".") : HostPath(dosPath);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return DosErrorForPath(errno, path);
+  }
+  // Creating a file in a directory needs the right to write it and to pass it.
+  const int wanted = S_ISDIR(status.st_mode) ? W_OK | X_OK : W_OK;
+  if (::faccessat(AT_FDCWD, path.c_str(), wanted, AT_EACCESS) != 0) {
+    return DosErrorForPath(errno, path);
+  }
+  return dos::kOk;
+}
+
 DosError FileSystem::Remove(std::string_view dosPath) const {
   const std::string path = HostPath(dosPath);
   if (calls_->Remove(path.c_str()) != 0) {

@@ -58,7 +58,13 @@ class FileSystem {
   std::string HostPath(std::string_view dosPath) const;
 
   DosError Open(std::string_view dosPath, Access access, Disposition disposition, File& file) const;
-  bool Exists(std::string_view dosPath) const;      // any kind of entry
+  bool Exists(std::string_view dosPath) const;  // any kind of entry
+  // Whether the running process may write the file at dosPath, or create files
+  // in the directory at dosPath, judged by its effective user and groups
+  // (faccessat with AT_EACCESS): nothing is opened or changed. dos::kOk, or
+  // the error a write would meet (5 access denied also for a read-only file
+  // system; 2 or 3 for a missing entry).
+  DosError WriteAccess(std::string_view dosPath) const;
   DosError Remove(std::string_view dosPath) const;  // files only; a directory gives 5
   // Like DOS, never replaces an existing file: that gives 5 (access denied).
   DosError Rename(std::string_view from, std::string_view to) const;

@@ -40,6 +40,18 @@ std::size_t GridFlagsBlock(GridColumn column) {
 
 }  // namespace
 
+std::string_view GridColumnName(GridColumn column) {
+  switch (column) {
+    case GridColumn::kLocalVerified:
+      return "Local Verified";
+    case GridColumn::kLdAutoUpgrade:
+      return "LD AutoUpgrade";
+    case GridColumn::kLdVerified:
+      return "LD Verified";
+  }
+  return "";
+}
+
 ConfigRecord ConfigRecord::Defaults(std::string_view currentDirectory) {
   ConfigRecord record;
   const std::string directory(currentDirectory);
@@ -354,6 +366,9 @@ std::uint16_t ConfigRecord::NewSecurityLevel(GridColumn column) const {
 }
 void ConfigRecord::SetNewSecurityLevel(GridColumn column, std::uint16_t level) {
   image_.SetU16(at::kNewSecurityLevel + 2 * ColumnIndex(column), level);
+}
+bool ConfigRecord::KeepsSecurityLevel(GridColumn column) const {
+  return UpdateSecurityFlags(column) && NewSecurityLevel(column) == 0;
 }
 
 #define ZVK_CONFIG_ACTION(Name)                                   \

@@ -29,6 +29,11 @@ enum class GridColumn {
   kLdAutoUpgrade = 2,  // long distance, upgraded without a call-back
   kLdVerified = 3,     // long distance, verified by call-back
 };
+inline constexpr GridColumn kGridColumns[] = {GridColumn::kLocalVerified,
+                                              GridColumn::kLdAutoUpgrade, GridColumn::kLdVerified};
+// The column's heading in ZVKCFG's grid: "Local Verified", "LD AutoUpgrade",
+// "LD Verified".
+std::string_view GridColumnName(GridColumn column);
 
 // Where each field of the record starts, and how many characters its texts
 // hold: the layout both programs share byte for byte.
@@ -284,6 +289,9 @@ class ConfigRecord {
   void SetHangUpAfterUpgrade(GridColumn column, bool on);
   std::uint16_t NewSecurityLevel(GridColumn column) const;
   void SetNewSecurityLevel(GridColumn column, std::uint16_t level);
+  // A new security level of 0 is one not set: with the column's security and
+  // flags updated, its callers keep their level (0 would lock them out).
+  bool KeepsSecurityLevel(GridColumn column) const;
   std::uint16_t ExemptionLevel() const;
   void SetExemptionLevel(std::uint16_t level);
 

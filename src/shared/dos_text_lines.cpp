@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "shared/file_helpers.h"
 #include "shared/io_error.h"
 
 namespace zvk {
@@ -134,7 +135,7 @@ void ReadDosTextLines(const platform::FileSystem& fileSystem, std::string_view d
   const platform::DosError opened =
       fileSystem.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
   if (opened != platform::dos::kOk) {
-    ThrowIoError(name, opened, runtime_error::kDiskReadError, "cannot open");
+    ThrowIoError(RealPath(fileSystem, name), opened, runtime_error::kDiskReadError, "cannot open");
   }
   DosLineSplitter splitter(capacity);
   std::vector<std::uint8_t> block(kBlockSize);
@@ -142,7 +143,7 @@ void ReadDosTextLines(const platform::FileSystem& fileSystem, std::string_view d
     std::size_t got = 0;
     const platform::DosError read = file.Read(block.data(), block.size(), got);
     if (read != platform::dos::kOk) {
-      ThrowIoError(name, read, runtime_error::kDiskReadError, "cannot read");
+      ThrowIoError(RealPath(fileSystem, name), read, runtime_error::kDiskReadError, "cannot read");
     }
     if (got == 0) {
       splitter.Finish(visitor);

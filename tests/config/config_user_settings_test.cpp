@@ -37,6 +37,25 @@ TEST(UserSettingsTest, ANewConfigurationShowsItsDefaultsInEveryColumn) {
   EXPECT_EQ(rig.Row(25), std::string(26, ' ') + "Local verified user security");
 }
 
+// A level of 0 with security updated leaves the door's callers at their
+// level: the grid says so over each such column, and no more once it is set.
+TEST(UserSettingsTest, AnUnsetSecurityLevelIsMarkedUntilALevelIsTyped) {
+  test::ConfigRig rig;
+  rig.record = ConfigRecord::Defaults("C:\\");
+  rig.record.SetUpdateSecurityFlags(GridColumn::kLdVerified, false);
+  rig.keyboard.Feed(std::string("\r") + kCtrlY + "20\r\x1b");
+  RunUserSettings(rig.session);
+  EXPECT_EQ(rig.Row(9).substr(33, 35), std::string(14, ' ') + "not set" + std::string(14, ' '));
+  EXPECT_EQ(rig.Row(20).substr(6, 66),
+            "   New Security Level 0 is not set: those callers keep their level");
+
+  rig.record.SetNewSecurityLevel(GridColumn::kLdAutoUpgrade, 30);
+  rig.keyboard.Feed("\x1b");
+  RunUserSettings(rig.session);
+  EXPECT_EQ(rig.Row(9).substr(33, 35), std::string(35, ' '));
+  EXPECT_EQ(rig.Row(20).substr(6, 66), std::string(66, ' '));
+}
+
 TEST(UserSettingsTest, TheCursorWrapsAndEachItemStoresByItsRule) {
   test::ConfigRig rig;
   rig.record = ConfigRecord::Defaults("C:\\");

@@ -101,7 +101,8 @@ TEST(DoorEndToEndTest, StopsAndFileErrorsAreReportedOnStandardError) {
       << "BBS\r\nSys\r\nOp\r\nCOM1\r\n0 "
          "BAUD\r\n0\r\nDemo\r\nCaller\r\nTown\r\nANSI\r\n10\r\n60\r\n";
   const test::CommandResult failed = RunLocally(board);
-  EXPECT_NE(failed.output.find("/DORINFO1.DEF: line 10 is not a number"), std::string::npos)
+  EXPECT_NE(failed.output.find("ZARVIK: " + board + "/DORINFO1.DEF: line 10 is not a number"),
+            std::string::npos)
       << failed.output;
   EXPECT_NE(failed.output.find("(runtime error 106)"), std::string::npos) << failed.output;
   EXPECT_TRUE(failed.output.ends_with("exit 106\n")) << failed.output;

@@ -214,13 +214,15 @@ TEST_F(DoorLineTest, PortZeroAtANonzeroRateUsesTheLineWithoutSpinning) {
   EXPECT_EQ(call.ExitCode(), 0);  // the caller hangs up
 }
 
-TEST_F(DoorLineTest, StopLinesNeverReachACallerWhoseLineIsStandardError) {
+// Before the door has its caller's line, whoever is on the terminal it was
+// started on (the SysOp trying it, or a caller) must see why it stops.
+TEST_F(DoorLineTest, StopLinesReachTheTerminalTheDoorWasStartedOn) {
   std::remove((board_ + "/ZARVIK.CFG").c_str());
   DoorCall call(board_, DoorCall::Line::kPty);
   EXPECT_EQ(call.WaitForEnd(), 0);
   const std::string received = call.ReadToEnd(2000);
-  EXPECT_EQ(received.find("Not Found"), std::string::npos) << received;
-  EXPECT_EQ(received.find("Zarvik"), std::string::npos) << received;
+  EXPECT_NE(received.find("ZARVIK.CFG Not Found"), std::string::npos) << received;
+  EXPECT_NE(received.find("Zarvik v0.50"), std::string::npos) << received;
 }
 
 // The termios settings of a pty slave, opened afresh by its path.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <string>
 
@@ -212,6 +214,24 @@ TEST_F(ExitInfoTest, FieldsReadAtTheirOffsets) {
   EXPECT_EQ(record.ExitUser().UserSecurity(), 1000);
   EXPECT_EQ(record.ExitUser().UserDataPhone(), "555-123-4567");
   EXPECT_TRUE(record.ExitEmsiConnect());
+}
+
+// The door names EXITINFO.BBS "ExitInfo.BBS" in the drop directory, often
+// the current one: its errors name the file on the disk, as a full path.
+TEST_F(ExitInfoTest, ErrorsNameTheRealPath) {
+  scratch_.Write("exitinfo.bbs", PatternedImage(ExitInfo::kSize));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(scratch_.Path());
+  ExitInfoFile exitInfo(fileSystem_, "ExitInfo.BBS");
+  std::filesystem::current_path(previous);
+  calls_.FailAt(test::FileCall::kWrite, {.error = ENOSPC});
+  try {
+    exitInfo.WriteExitInfo();
+    FAIL() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write " + scratch_ / "exitinfo.bbs" + ": " +
+                                             platform::DosErrorText(platform::dos::kDiskFull));
+  }
 }
 
 TEST_F(ExitInfoTest, AShortFileIsRefusedWithAClearError) {

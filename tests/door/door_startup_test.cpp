@@ -58,7 +58,7 @@ TEST(DoorStartupTest, EveryStopShowsItsMessageAndEndsWithExitCodeZero) {
     const char* name;
     std::function<void(Board&)> breakBoard;
     std::string message;
-    bool logWritten;
+    bool logWritten;  // the configuration names the log, which then keeps the stop
   };
   const std::string ra = "C:\\RA\\";
   const std::vector<Case> cases = {
@@ -73,11 +73,11 @@ TEST(DoorStartupTest, EveryStopShowsItsMessageAndEndsWithExitCodeZero) {
        [](Board& b) { b->WriteFile("C:\\ZARVIK\\ZARVIK.CFG", std::string(3001, '\0')); },
        "\xF9 Configuration Is Corrupt Or Invalid - Delete ZARVIK.CFG & Run ZVKCFG \xF9", false},
       {"no EXITINFO.BBS", [&](Board& b) { b->files.Remove(ra + "EXITINFO.BBS"); },
-       "\xFA Sorry, EXITINFO.BBS couldn't be found.", false},
+       "\xFA Sorry, EXITINFO.BBS couldn't be found.", true},
       {"no USERS.BBS", [&](Board& b) { b->files.Remove(ra + "USERS.BBS"); },
-       "\xFA Sorry, USERS.BBS couldn't be found.", false},
+       "\xFA Sorry, USERS.BBS couldn't be found.", true},
       {"no LOCDIAL.DAT", [](Board& b) { b->files.Remove("C:\\ZARVIK\\LOCDIAL.DAT"); },
-       "\xFA Sorry, Local call definitions file doesn't exist.", false},
+       "\xFA Sorry, Local call definitions file doesn't exist.", true},
       {"no drop file", [&](Board& b) { b->files.Remove(ra + "DORINFO1.DEF"); },
        "\xFA C:\\RA\\DORINFO1.DEF Not Found \xFA", true},
   };
@@ -88,6 +88,12 @@ TEST(DoorStartupTest, EveryStopShowsItsMessageAndEndsWithExitCodeZero) {
     EXPECT_EQ(board.StartUp(), 0);
     EXPECT_EQ(board.LastLine(), c.message);
     EXPECT_EQ(board->LogText().empty(), !c.logWritten);
+    if (c.logWritten) {
+      const std::string reason = c.message.substr(2, c.message.find(" \xFA", 2) - 2);
+      EXPECT_NE(board->LogText().find(" - Stopped at start-up: " + reason + "\r\n\r\n"),
+                std::string::npos)
+          << board->LogText();
+    }
   }
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "door/installation_check.h"
@@ -190,6 +193,206 @@ TEST_F(SysOpModesTest, AJamBaseIsOpenedForReadingAndItsMessagesCounted) {
       << report;
 }
 
+TEST_F(SysOpModesTest, AJamBaseNotMadeYetIsCreatedByTheFirstMessage) {
+  const std::string board = CopyDemoBoard();
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetUseJamBase(true);
+  config.SetMsgBasePath(board + "/JAM/NEWUSER");
+  ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+  scratch.MakeDir("JAM");
+
+  const std::string report = Check({}, 0);
+  EXPECT_NE(report.find("  ok    Message base: JAM base " + board +
+                        "/JAM/NEWUSER: no base there yet, the first message creates it\n"),
+            std::string::npos)
+      << report;
+}
+
+TEST_F(SysOpModesTest, TheEditorProgramIsLookedForAsARunWouldStartIt) {
+  const std::string board = CopyDemoBoard();
+  testing::WriteBytes(scratch.File("notes.txt"), "not a program");
+  const struct {
+    const char* command;
+    bool newUserMessages;
+    std::string line;
+  } cases[] = {
+      {"NOSUCHED.EXE -N:*N", true,
+       "  warn  Editor: \"NOSUCHED.EXE -N:*N\": program NOSUCHED.EXE not found (looked for as "
+       "given, in the current directory and on PATH): new users are asked for a message\n"},
+      {"notes.txt", true, "  warn  Editor: \"notes.txt\": program notes.txt not found"},
+      {"NOSUCHED.EXE", false,
+       "  ok    Editor: \"NOSUCHED.EXE\": program NOSUCHED.EXE not found; introduction messages "
+       "are off\n"},
+      {"true *N", true, "  ok    Editor: \"true *N\": program true found as /"},
+      {"", true, "  warn  Editor: no command set, but new users are asked for a message\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ConfigRecord config;
+    ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+    config.SetEditorCommand(c.command);
+    config.SetNewUserMessages(c.newUserMessages);
+    ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+    const std::string report = Check({}, 0);
+    EXPECT_NE(report.find(c.line), std::string::npos) << report;
+  }
+}
+
+// A new configuration updates security and flags with a level of 0, which
+// leaves verified callers at their level.
+TEST_F(SysOpModesTest, AnUnsetSecurityLevelIsWarnedWithItsColumnAndWhereToSetIt) {
+  const std::string board = CopyDemoBoard();
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetNewSecurityLevel(GridColumn::kLdVerified, 0);
+  config.SetUpdateSecurityFlags(GridColumn::kLdAutoUpgrade, false);
+  ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+
+  const std::string report = Check({}, 0);
+  EXPECT_NE(report.find("  warn  Security level: LD Verified callers keep their level: New "
+                        "Security Level is 0 (not set); set it in ZVKCFG, Access > User "
+                        "Settings, New Security Level of the LD Verified column\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("  ok    Security level: Local Verified 100, LD AutoUpgrade unchanged\n"),
+            std::string::npos)
+      << report;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// The board belongs to the user the check runs as, as a BBS's files belong to
+// the user it runs doors as.
+void GiveToTheOtherUser(const std::string& board) {
+  if (geteuid() != 0) {
+    return;
+  }
+  ASSERT_EQ(::chown(board.c_str(), kNobody, kNobody), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(board)) {
+    ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+}
+
+// The check run as a user who is not root (root may write anything): as root,
+// in a child that has given root up for the "nobody" user.
+std::string CheckAsAnotherUser(const std::function<std::string()>& check) {
+  if (geteuid() != 0) {
+    return check();
+  }
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    return "no pipe";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+      _exit(2);
+    }
+    const std::string report = check();
+    const bool written =
+        write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    _exit(written ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return report;
+}
+
+struct UnwritablePlace {
+  const char* what;
+  std::function<void(const testing::ScratchDirectory&, ConfigRecord&)> damage;
+  std::string line;  // after "  FAIL  Write access: ", with the board's path for {}
+};
+
+// Every file the door writes and every directory it creates files in, made
+// read-only one at a time: the check names the real path and the reason.
+TEST_F(SysOpModesTest, WhatTheDoorCannotWriteFailsWithItsRealPath) {
+  const auto readOnly = [](const std::string& path) { ::chmod(path.c_str(), 0555); };
+  const std::vector<UnwritablePlace> places = {
+      {"EXITINFO.BBS", [&](auto& b, auto&) { readOnly(b.File("EXITINFO.BBS")); },
+       "cannot write {}/EXITINFO.BBS: access denied (the caller's upgrade and account actions)"},
+      {"DIALED.DAT",
+       [&](auto& b, auto&) {
+         testing::WriteBytes(b.File("DIALED.DAT"), "");
+         readOnly(b.File("DIALED.DAT"));
+       },
+       "cannot write {}/DIALED.DAT: access denied (DIALED.DAT)"},
+      {"log directory",
+       [&](auto& b, ConfigRecord& config) {
+         config.SetLogFileName(b.MakeDir("logs") + "/ZARVIK.LOG");
+         readOnly(b.File("logs"));
+       },
+       "cannot create files in {}/logs/: access denied (the log, which the door creates)"},
+      {"log file",
+       [&](auto& b, auto&) {
+         testing::WriteBytes(b.File("ZARVIK.LOG"), "");
+         readOnly(b.File("ZARVIK.LOG"));
+       },
+       "cannot write {}/ZARVIK.LOG: access denied (the log)"},
+      {"home directory", [&](auto& b, auto&) { readOnly(b.Path()); },
+       "cannot create files in {}/: access denied (DIALED.DAT, which the door creates; SysOp "
+       "notices and messages being posted (temporary files); the log, which the door creates)"},
+      {"message base directory", [&](auto& b, auto&) { readOnly(b.File("MSGBASE")); },
+       "cannot create files in {}/MSGBASE/: access denied (the message base, which the door "
+       "creates)"},
+      {"message base file",
+       [&](auto& b, auto&) {
+         Post(b.File("MSGBASE/"), false);
+         readOnly(b.File("MSGBASE/msgtxt.bbs"));
+       },
+       "cannot write {}/MSGBASE/msgtxt.bbs: access denied (the message base)"},
+      {"directory of a JAM base not made yet",
+       [&](auto& b, ConfigRecord& config) {
+         config.SetUseJamBase(true);
+         config.SetMsgBasePath(b.MakeDir("JAM") + "/NEWUSER");
+         readOnly(b.File("JAM"));
+       },
+       "cannot create files in {}/JAM/: access denied (the message base, which the door "
+       "creates)"},
+      {"ZVKPOST.DAT",
+       [&](auto& b, ConfigRecord& config) {
+         config.SetNewUserMessages(true);
+         testing::WriteBytes(b.File("ZVKPOST.DAT"), "");
+         readOnly(b.File("ZVKPOST.DAT"));
+       },
+       "cannot write {}/ZVKPOST.DAT: access denied (ZVKPOST.DAT)"},
+  };
+  for (const UnwritablePlace& place : places) {
+    SCOPED_TRACE(place.what);
+    std::filesystem::current_path(startDirectory);
+    std::filesystem::remove_all(scratch.Path());
+    std::filesystem::create_directory(scratch.Path());
+    const std::string board = CopyDemoBoard();
+    ::chmod(board.c_str(), 0755);
+    ConfigRecord config;
+    ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+    place.damage(scratch, config);
+    struct stat home {};
+    ::stat(board.c_str(), &home);
+    ::chmod(board.c_str(), 0755);  // the test itself saves the configuration
+    ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+    ::chmod(board.c_str(), home.st_mode & 07777);
+    GiveToTheOtherUser(board);
+    std::string line = "  FAIL  Write access: " + place.line + "\n";
+    line.replace(line.find("{}"), 2, board);
+
+    const std::string report = CheckAsAnotherUser([&] { return Check({}, 1); });
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+    EXPECT_EQ(report.find("  FAIL  "), report.rfind("  FAIL  ")) << report;  // that one only
+    ::chmod(board.c_str(), 0755);
+  }
+}
+
 TEST_F(SysOpModesTest, DosPathsAreShownWithTheLinuxFileAndTheDriveMappingTheyGoThrough) {
   const std::string board = CopyDemoBoard();
   scratch.MakeDir("ra");  // found whatever the case of the configured name
@@ -285,6 +488,12 @@ INSTANTIATE_TEST_SUITE_P(
             "DORINFO1.DEF is damaged"},
         BrokenBoard{"NoMessageBaseDirectory",
                     [](auto& b) { std::filesystem::remove_all(b.File("MSGBASE")); },
+                    {},
+                    1,
+                    "/MSGBASE/ does not exist: welcome messages and SysOp notices will not be "
+                    "posted"},
+        BrokenBoard{"DamagedMessageBase",
+                    [](auto& b) { testing::WriteBytes(b.File("MSGBASE/MSGINFO.BBS"), "x"); },
                     {},
                     0,
                     "cannot be opened: welcome messages and SysOp notices will not be posted"},

@@ -76,6 +76,8 @@ class FaultRun {
   }
 
   test::FaultyFileCalls& Calls() { return rig_.harness.fileCalls; }
+  // The Linux directory the board's drive C: stands for.
+  std::string DriveC() const { return rig_.harness.HostPath("C:\\"); }
   const BoardFiles& Before() const { return before_; }
 
   RunResult Go() {
@@ -173,8 +175,9 @@ void ExpectBeforeOrAfter(const BoardFiles& before, const RunResult& clean, const
 }
 
 // Whatever the clean run stored and this one did not was reported: the run
-// ended with a file error that names the file, or the log says what was lost.
-void ExpectLossReported(const RunResult& clean, const RunResult& run) {
+// ended with a file error that names the file (by its DOS name or its Linux
+// path under driveC), or the log says what was lost.
+void ExpectLossReported(const RunResult& clean, const RunResult& run, const std::string& driveC) {
   const bool lost = run.files.exitInfo != clean.files.exitInfo ||
                     run.files.numberLog != clean.files.numberLog ||
                     run.messages.size() != clean.messages.size();
@@ -182,7 +185,7 @@ void ExpectLossReported(const RunResult& clean, const RunResult& run) {
     return;
   }
   if (run.ioError) {
-    EXPECT_TRUE(Has(*run.ioError, "C:\\")) << *run.ioError;
+    EXPECT_TRUE(Has(*run.ioError, "C:\\") || Has(*run.ioError, driveC)) << *run.ioError;
     return;
   }
   const std::string& log = run.files.log;
@@ -208,7 +211,7 @@ TEST(VerificationFaultTest, EveryFailingWriteLockOrSyncLeavesEachFileWholeAndIsR
         run.Calls().FailAt(fault.call, fault.At(nth));
         const RunResult result = run.Go();
         ExpectBeforeOrAfter(run.Before(), clean, result);
-        ExpectLossReported(clean, result);
+        ExpectLossReported(clean, result, run.DriveC());
         if (::testing::Test::HasFailure()) {
           return;  // the first broken run tells the most
         }

@@ -790,6 +790,7 @@ TEST(VerificationLogFullTest, ALineThatCannotBeWrittenIsShownOnTheLocalScreen) {
 TEST_F(VerificationFlowTest, InLocalModeTheSecondYesLeadsStraightToThePassword) {
   VerificationRig rig({.remote = false});
   rig.SetLocalCalls({{"555-", ""}});
+  rig.config.SetNewSecurityLevel(GridColumn::kLocalVerified, 20);
   // In local mode the keys come from the SysOp's keyboard.
   rig.harness.LocalKeysAt(100, "1");
   rig.harness.LocalKeysAt(10000, "x");

@@ -97,6 +97,29 @@ TEST_F(CallbackLoginTest, TheRightPasswordAtTheSecondTryUpgrades) {
   EXPECT_EQ(rig_.harness.line.DtrDrops(), 0);
 }
 
+// A new configuration updates security and flags with no level set (0): the
+// caller keeps the level, and gets the flags, group and subscription.
+TEST_F(CallbackLoginTest, ALevelOfZeroKeepsTheCallersLevelAndTheLogSaysSo) {
+  rig_.harness.clock.SetNow({1996, 12, 15, 10, 0, 0, 0, 0});
+  rig_.config.SetUpdateSecurityFlags(GridColumn::kLocalVerified, true);
+  rig_.config.SetNewSecurityLevel(GridColumn::kLocalVerified, 0);
+  rig_.config.SetLocalVerifiedFlags(1, "XXXXXXXX");
+  rig_.config.SetNewUserGroup(GridColumn::kLocalVerified, 9);
+  rig_.config.SetSubscriptionDays(GridColumn::kLocalVerified, 30);
+
+  EXPECT_EQ(Login({"secret"}), 0);
+
+  const ConstUserView user = UserOnDisk();
+  EXPECT_EQ(user.UserSecurity(), test::DoorHarness::kSecurity);
+  EXPECT_EQ(user.UserFlags(0), 0xFF);
+  EXPECT_EQ(user.UserGroup(), 9);
+  EXPECT_EQ(user.UserSubDate(), "01-14-97");
+  EXPECT_EQ(rig_.LogEvents(),
+            (Events{" - Security access upgraded.",
+                    " - Security level kept at " + std::to_string(test::DoorHarness::kSecurity) +
+                        ": no new level is set for Local Verified callers."}));
+}
+
 TEST_F(CallbackLoginTest, ThreeWrongTriesFailAndHangUp) {
   rig_.config.SetActionFailedPassword(AccountAction::kLockOut);
   rig_.config.SetWarnFailedPassword(false);
@@ -224,6 +247,8 @@ TEST_F(CallbackLoginTest, HangUpAfterUpgradeFollowsTheColumnOfTheCall) {
     rig.door.verification.localCall = c.localCall;
     rig.config.SetHangUpAfterUpgrade(GridColumn::kLocalVerified, c.hangUpLocal);
     rig.config.SetHangUpAfterUpgrade(GridColumn::kLdVerified, c.hangUpLd);
+    rig.config.SetNewSecurityLevel(GridColumn::kLocalVerified, 20);
+    rig.config.SetNewSecurityLevel(GridColumn::kLdVerified, 20);
     rig.config.SetPostWelcomeMessage(false);
     rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), "secret\r");
 
@@ -332,7 +357,9 @@ TEST(ExitInfoReplacedTest, AnUpgradeIsNotClaimedForAFileTheBbsNoLongerReads) {
     EXPECT_EQ(messages[0].whoTo, "System Operator");
     EXPECT_TRUE(Has(MessageBody(messages[0]),
                     "The caller was verified, but the upgrade could not be written:\r\n"
-                    "C:\\RA\\EXITINFO.BBS: no longer the file the door read at start-up"));
+                    "cannot write " +
+                        rig.harness.HostPath(VerificationRig::kExitInfo) +
+                        ": no longer the file the door read at start-up"));
   }
 }
 

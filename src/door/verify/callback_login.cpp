@@ -171,6 +171,12 @@ void CommitUpgrade(Door& door, GridColumn column, std::string_view logText) {
   if (!logText.empty()) {
     LogEvent(door, logText);
   }
+  if (door.config.KeepsSecurityLevel(column)) {
+    LogAfterUpgrade(door, " - Security level kept at " +
+                              std::to_string(door.exitInfo->Record().ExitUser().UserSecurity()) +
+                              ": no new level is set for " + std::string(GridColumnName(column)) +
+                              " callers.");
+  }
   try {
     AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));
   } catch (const IoError& error) {
@@ -185,7 +191,9 @@ void UpgradeAccess(Door& door, GridColumn column) {
   const ConfigRecord& config = door.config;
   UserView user = door.exitInfo->Record().ExitUser();
   if (config.UpdateSecurityFlags(column)) {
-    user.SetUserSecurity(config.NewSecurityLevel(column));
+    if (!config.KeepsSecurityLevel(column)) {
+      user.SetUserSecurity(config.NewSecurityLevel(column));
+    }
     for (int set = 1; set <= 4; ++set) {
       user.SetUserFlags(set - 1,
                         ChangedFlags(user.UserFlags(set - 1), config.GridFlags(column, set)));
