@@ -122,7 +122,7 @@ TEST(DoorStartupTest, AReadyDoorHasItsCallerValuesLogLineAndReport) {
   EXPECT_EQ(board.Lines()[1], "\xF9 Zarvik v0.50 - Callback Verification System \xF9");
   EXPECT_EQ(board.LastLine(), "\xFA No Multitasker Detected \xFA");
   EXPECT_TRUE(board->console.State().ConsoleOpened);
-  EXPECT_NE(board->LogText().find("\xFA 09:05:07 03-14-1996 - John Smith ran Zarvik.\r\n"),
+  EXPECT_NE(board->LogText().find("\xFA 09:05:07 03-14-1996 [Node 1] - John Smith ran Zarvik.\r\n"),
             std::string::npos);
 }
 

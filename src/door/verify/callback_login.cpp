@@ -1,6 +1,7 @@
 #include "door/verify/callback_login.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -111,6 +112,7 @@ void LogAfterUpgrade(Door& door, std::string_view event) {
   Say(door, "  terminate the connection. Please call back and try again.");
   Gap(door);
   door.log.LogLine(" - User failed password check.");
+  RecordEnding(door, RunOutcome::WrongPassword(static_cast<int>(tryLengths.size())));
   ApplyAccountAction(*door.exitInfo, door.config.ActionFailedPassword());
   if (door.config.WarnFailedPassword()) {
     PostSysOpNotice(door, PasswordFailuresNotice(door, tryLengths));
@@ -147,6 +149,7 @@ std::string PasswordComment(std::string_view typed) {
 }
 
 void RunCallbackLogin(Door& door) {
+  door.step = RunStep::kCallbackLogin;
   const int tries = door.config.PasswordTries();
   const std::uint32_t expected = door.exitInfo->Record().ExitUser().UserPasswordCrc();
   std::vector<std::size_t> tryLengths;
@@ -168,11 +171,15 @@ void RunCallbackLogin(Door& door) {
 }
 
 void CommitUpgrade(Door& door, GridColumn column, std::string_view logText) {
+  const int oldLevel = std::as_const(*door.exitInfo).Record().ExitUser().UserSecurity();
   try {
     UpgradeAccess(door, column);
   } catch (const IoError& error) {
     UpgradeNotWritten(door, error);
   }
+  RecordEnding(
+      door, RunOutcome::Verified(static_cast<int>(column), oldLevel,
+                                 std::as_const(*door.exitInfo).Record().ExitUser().UserSecurity()));
   if (!logText.empty()) {
     LogAfterUpgrade(door, logText);
   }

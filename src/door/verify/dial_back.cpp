@@ -33,6 +33,10 @@ class DialBackRun {
     } while (attempt < attempts && !Carrier() && !modem_.ModemFailed() && !modem_.DialAbort());
     if (Carrier() && !modem_.ModemFailed() && !modem_.DialAbort()) {
       display_.MessageBox("         Connection established, waiting for remote response.");
+    } else if (!Carrier()) {
+      RecordEnding(door_, modem_.DialAbort()
+                              ? RunOutcome::Simple(RunEnd::kSysOpAbort)
+                              : RunOutcome::CallbackFailed(modem_.ModemResult(), attempt));
     }
   }
 
@@ -54,6 +58,7 @@ class DialBackRun {
   }
 
   void Attempt(int attempt, int attempts) {
+    attemptsMade_ = attempt + 1;
     display_.StartAttempt(attempt + 1);
     if (!Initialise()) {
       InitialisationFailed();
@@ -96,6 +101,7 @@ class DialBackRun {
       display_.Progress("\xFA Initialization Error, Program Aborting.");
       Console().WaitSeconds(kCommandGap);
       door_.log.LogLine(" - MODEM initialization failure, program aborted.");
+      RecordEnding(door_, RunOutcome::CallbackFailed(modem_.ModemResult(), attemptsMade_));
       DoorExit(door_);
     }
     platform::ScreenImage saved;
@@ -103,6 +109,7 @@ class DialBackRun {
     display_.MessageBox("    SysOp hit ESC; Abort callback verification - are you sure? (y/n)");
     if (SysOpAnswersYes()) {
       door_.log.LogLine(" - Sysop hit ESC, program aborted.");
+      RecordEnding(door_, RunOutcome::Simple(RunEnd::kSysOpAbort));
       DoorExit(door_);
     }
     modem_.SetDialAbort(false);
@@ -184,6 +191,7 @@ class DialBackRun {
   Door& door_;
   DialingDisplay display_;
   ModemDialogue modem_;
+  int attemptsMade_ = 0;
 };
 
 }  // namespace

@@ -37,7 +37,8 @@ std::string Program() {
 }
 
 // A refusal: one key, the goodbye screen, and the end of the door.
-[[noreturn]] void EndRefused(Door& door) {
+[[noreturn]] void EndRefused(Door& door, RunOutcome outcome) {
+  RecordEnding(door, std::move(outcome));
   WaitAnyKey(door);
   ExitWithGoodbye(door);
 }
@@ -86,7 +87,7 @@ void RefuseUnlessFormatOk(Door& door) {
   Ask(door, " Press a key ... ");
   door.log.LogLine(" - Number is not in North American format.");
   NoticeIf(door, door.config.WarnWrongFormat(), WrongFormatNotice(door));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kWrongFormat));
 }
 
 // The number goes to the modem after the dial command, so nothing but digits
@@ -102,7 +103,7 @@ void RefuseUnlessDialable(Door& door) {
   Ask(door, " Press a key ... ");
   door.log.LogLine(" - Number holds characters that cannot be dialled.");
   NoticeIf(door, door.config.WarnWrongFormat(), UndialableNumberNotice(door));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kUndialable));
 }
 
 void RefuseIfForbiddenSegment(Door& door) {
@@ -120,7 +121,7 @@ void RefuseIfForbiddenSegment(Door& door) {
   Ask(door, " Please contact the SysOp about this. Press a key ... ");
   ApplyAccountAction(*door.exitInfo, door.config.ActionBadNumber());
   NoticeIf(door, door.config.WarnBadNumber(), BadNumberNotice(door, *segment));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kForbiddenSegment));
 }
 
 void RefuseIfPreviouslyVerified(Door& door) {
@@ -139,7 +140,7 @@ void RefuseIfPreviouslyVerified(Door& door) {
   door.log.LogLine(" - Number was previously called.");
   ApplyAccountAction(*door.exitInfo, door.config.ActionPreviouslyCalled());
   NoticeIf(door, door.config.WarnPreviouslyCalled(), PreviouslyCalledNotice(door, *logged));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kPreviouslyCalled));
 }
 
 void RefuseIfAnotherUsersNumber(Door& door) {
@@ -159,7 +160,7 @@ void RefuseIfAnotherUsersNumber(Door& door) {
   Ask(door, " Press A Key To Continue ... ");
   ApplyAccountAction(*door.exitInfo, door.config.ActionDuplicateNumber());
   NoticeIf(door, door.config.WarnDuplicateNumber(), DuplicateNumberNotice(door, *owner));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kOtherUsersNumber));
 }
 
 void SayAuthorised(Door& door) {
@@ -190,6 +191,7 @@ void SayNotLocal(Door& door) {
   SayPlus(door, " The SysOp will have to manually upgrade your account.");
   Ask(door, " Press a key to return to the BBS ...");
   door.log.LogLine(" - LD caller not verified.");
+  RecordEnding(door, RunOutcome::Manual(kLongDistance, door.verification.chosenNumber));
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoAutoVerifyNotice(door));
   WaitAnyKey(door);
   EndReturningToBbs(door);
@@ -208,6 +210,7 @@ void SayNotLocal(Door& door) {
     SayPlus(door, "There are no scheduled call back slots left today.");
   }
   Ask(door, " Press a key to continue ... ");
+  RecordEnding(door, RunOutcome::Refused(kOutOfHours));
   NoticeIf(door, door.config.WarnOutOfHours(), OutOfHoursNotice(door));
   WaitAnyKey(door);
   door.log.LogLine(" - LD verification failed, not scheduled callback time.");
@@ -253,7 +256,7 @@ void EndUnverifiedIfNoModem(Door& door) {
   Ask(door, " Press a key to return to the BBS ...");
   door.log.LogLine(" - No modem on the caller's line, caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoModemNotice(door));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Manual(kNoModem, door.verification.chosenNumber));
 }
 
 void FirstExplanation(Door& door) {
@@ -343,6 +346,7 @@ void CallbackVerification(Door& door) {
     Gap(door);
     Say(door, " According to our records you are exempted! Returning to");
     Ask(door, " " + door.config.BbsName() + " ... ");
+    RecordEnding(door, RunOutcome::Simple(RunEnd::kExempt));
     door.io.console.WaitSeconds(kExemptSeconds);
     EndReturningToBbs(door);
   }
