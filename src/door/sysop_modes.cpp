@@ -4,6 +4,7 @@
 
 #include "door/door_context.h"
 #include "door/installation_check.h"
+#include "door/log_report.h"
 #include "door/record_show.h"
 #include "platform/environment.h"
 #include "shared/program_options.h"
@@ -30,7 +31,10 @@ constexpr std::string_view kUsage =
     "                         without opening the line or changing any file;\n"
     "                         exit code 0 when a run would start, 1 otherwise\n"
     "  --show FILE            print EXITINFO.BBS, USERS.BBS, DIALED.DAT, LOCDIAL.DAT,\n"
-    "                         a Hudson base (its directory) or a JAM base as text\n";
+    "                         a Hudson base (its directory) or a JAM base as text\n"
+    "  --report [--since YYYY-MM-DD] [--until YYYY-MM-DD] [--csv] [LOGFILE...]\n"
+    "                         how the runs in the log ended, per day and in total,\n"
+    "                         and who waits for a manual verification\n";
 
 const ProgramDescription kDoor{
     .name = "ZARVIK",
@@ -38,6 +42,12 @@ const ProgramDescription kDoor{
     .usage = kUsage,
     .synopsis = "[/L] [/D:dropdir] [/T:n] [/B:n] [/P:n] [/N:n] [line option]",
 };
+
+int ReportMode(const std::vector<std::string>& arguments, const platform::FileSystem& fileSystem,
+               const platform::Environment& environment, std::string_view programPath) {
+  const std::vector<std::string> reportArguments(arguments.begin() + 1, arguments.end());
+  return RunLogReport(reportArguments, fileSystem, environment, programPath, std::cout, std::cerr);
+}
 
 }  // namespace
 
@@ -54,6 +64,9 @@ std::optional<int> RunSysOpMode(const std::vector<std::string>& arguments,
   if (arguments[0] == "--check") {
     const std::vector<std::string> runOptions(arguments.begin() + 1, arguments.end());
     return CheckInstallation(fileSystem, environment, runOptions, programPath, std::cout);
+  }
+  if (arguments[0] == "--report") {
+    return ReportMode(arguments, fileSystem, environment, programPath);
   }
   if (arguments[0] == "--show") {
     if (arguments.size() != 2) {
