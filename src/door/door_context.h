@@ -79,9 +79,10 @@ struct StartupReport {
 
 // The verification's working values, which display files can show.
 struct VerificationState {
-  std::string chosenNumber;  // ChosenNumber
-  std::string otherNumber;   // OtherNumber
-  bool localCall = false;    // LocalCall
+  std::string chosenNumber;    // ChosenNumber
+  std::string otherNumber;     // OtherNumber
+  bool localCall = false;      // LocalCall
+  std::string numberAsChosen;  // ChosenNumber before any rewriting, for the log
 };
 
 class Door {

@@ -665,7 +665,7 @@ TEST_F(VerificationFlowTest, WithoutAModemTheCallerIsLeftToTheSysOpAndNoCommandI
             (Events{kChose, " - No modem on the caller's line, caller not verified."}));
   EXPECT_EQ(rig_.ClosingEvent(),
             " - Run ended: left for manual verification: line without a modem; number: "
-            "\"123-4567\"; caller: \"John Smith\"");
+            "\"555-123-4567\"; caller: \"John Smith\"");
   ExpectRecordUnchanged();
   EXPECT_EQ(rig_.NumberLogText(), "");
   const auto [subject, body] = OnlyNotice();

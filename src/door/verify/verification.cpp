@@ -75,6 +75,7 @@ void ChooseNumber(Door& door) {
     door.io.console.ConsoleGotoXY(1, kChoiceRow);
   }
   door.log.LogLine(" - User chose number: " + VisibleText(state.chosenNumber));
+  state.numberAsChosen = state.chosenNumber;
 }
 
 void RefuseUnlessFormatOk(Door& door) {
@@ -191,7 +192,7 @@ void SayNotLocal(Door& door) {
   SayPlus(door, " The SysOp will have to manually upgrade your account.");
   Ask(door, " Press a key to return to the BBS ...");
   door.log.LogLine(" - LD caller not verified.");
-  RecordEnding(door, RunOutcome::Manual(kLongDistance, door.verification.chosenNumber));
+  RecordEnding(door, RunOutcome::Manual(kLongDistance, door.verification.numberAsChosen));
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoAutoVerifyNotice(door));
   WaitAnyKey(door);
   EndReturningToBbs(door);
@@ -256,7 +257,7 @@ void EndUnverifiedIfNoModem(Door& door) {
   Ask(door, " Press a key to return to the BBS ...");
   door.log.LogLine(" - No modem on the caller's line, caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoModemNotice(door));
-  EndRefused(door, RunOutcome::Manual(kNoModem, door.verification.chosenNumber));
+  EndRefused(door, RunOutcome::Manual(kNoModem, door.verification.numberAsChosen));
 }
 
 void FirstExplanation(Door& door) {
