@@ -150,8 +150,13 @@ void MainMenu(Door& door, const Verification& verification) {
 
 void DoorMain(Door& door, const std::vector<std::string>& arguments, std::string_view programPath,
               const Verification& verification) {
+  RunToTheEnd(door, [&] { RunDoor(door, arguments, programPath, verification); });
+}
+
+void RunToTheEnd(Door& door, const std::function<void()>& run) {
   try {
-    RunDoor(door, arguments, programPath, verification);
+    run();
+    DoorExit(door);
   } catch (const ProgramEnd& end) {
     // A log that cannot take its closing line ends the program with that
     // file error instead.
