@@ -26,6 +26,7 @@ std::string Dotted(std::string_view text) {
 }
 
 [[noreturn]] void Stop(Door& door, std::string_view message) {
+  RecordEnding(door, RunOutcome::StartupStopped(message));
   StartupLine(door, message);
   throw ProgramEnd{0};
 }
@@ -109,6 +110,7 @@ bool ReadCallerValues(Door& door) {
   if (!door.caller.dropPath.empty()) {
     Stop(door, Dotted(path + " Not Found"));
   }
+  RecordEnding(door, RunOutcome::StartupStopped(Dotted(name + " Not Found")));
   StartupLine(door, Dotted(name + " Not Found"));
   StartupLine(door, Dotted("Path can be optionally specified on the command line"));
   StartupLine(door, "");

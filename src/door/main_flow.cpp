@@ -79,11 +79,8 @@ RunOutcome OutcomeOfEnd(const Door& door, const ProgramEnd& end) {
   if (door.startup.complete) {
     return RunOutcome::Simple(RunEnd::kReturned);
   }
-  RunOutcome outcome = RunOutcome::Simple(RunEnd::kStartupStop);
-  if (!door.startup.lines.empty()) {
-    outcome.text = door.startup.lines.back();
-  }
-  return outcome;
+  return RunOutcome::StartupStopped(door.startup.lines.empty() ? std::string()
+                                                               : door.startup.lines.back());
 }
 
 // The closing line of a run that ends on a file error; the log may be the

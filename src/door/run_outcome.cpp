@@ -272,6 +272,12 @@ RunOutcome RunOutcome::Manual(ManualReason reason, std::string_view number) {
   return outcome;
 }
 
+RunOutcome RunOutcome::StartupStopped(std::string_view message) {
+  RunOutcome outcome = Simple(RunEnd::kStartupStop);
+  outcome.text = message;
+  return outcome;
+}
+
 RunOutcome RunOutcome::Simple(RunEnd kind, int variant) {
   RunOutcome outcome;
   outcome.kind = kind;

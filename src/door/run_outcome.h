@@ -81,6 +81,7 @@ struct RunOutcome {
   static RunOutcome CallbackFailed(std::string_view modemAnswer, int attempts);
   static RunOutcome WrongPassword(int tries);
   static RunOutcome Manual(ManualReason reason, std::string_view number);
+  static RunOutcome StartupStopped(std::string_view message);
   static RunOutcome Simple(RunEnd kind, int variant = 0);
 };
 

@@ -33,12 +33,6 @@ RunOutcome Stopped(int signal) {
   return outcome;
 }
 
-RunOutcome StartupStop(std::string message) {
-  RunOutcome outcome = RunOutcome::Simple(RunEnd::kStartupStop);
-  outcome.text = std::move(message);
-  return outcome;
-}
-
 TEST(RunOutcomeTest, EachEndingHasItsClosingText) {
   const struct {
     RunOutcome outcome;
@@ -80,7 +74,7 @@ TEST(RunOutcomeTest, EveryEndingReadsBackAsWritten) {
   outcomes.push_back(LostCarrierAt(RunStep::kTutorial));
   outcomes.push_back(Stopped(2));
   outcomes.push_back(RunOutcome::Manual(kLongDistance, "1-555-765-4321"));
-  outcomes.push_back(StartupStop("\xFA DORINFO1.DEF Not Found \xFA"));
+  outcomes.push_back(RunOutcome::StartupStopped("\xFA DORINFO1.DEF Not Found \xFA"));
   for (RunOutcome& outcome : outcomes) {
     outcome = WithCaller(outcome);
     const std::optional<RunOutcome> read = ParseClosingEvent(ClosingEvent(outcome));

@@ -88,6 +88,9 @@ TEST(DoorStartupTest, EveryStopShowsItsMessageAndEndsWithExitCodeZero) {
     EXPECT_EQ(board.StartUp(), 0);
     EXPECT_EQ(board.LastLine(), c.message);
     EXPECT_EQ(board->LogText().empty(), !c.logWritten);
+    // What the log's closing line will give as the reason.
+    EXPECT_EQ(board->door.outcome.kind, RunEnd::kStartupStop);
+    EXPECT_EQ(board->door.outcome.text, c.message);
   }
 }
 
@@ -108,6 +111,8 @@ TEST(DoorStartupTest, MissingDropFileWithoutAPathShowsTheHelpLines) {
                                 "\xFA Path can be optionally specified on the command line \xFA",
                                 "", "\xFA Format: ZARVIK.EXE /D:[PATH TO DROPFILES]",
                                 "\xFA     EG: ZARVIK.EXE /D:C:\\BBS\\RA"}));
+  // The log's closing line gives the stop, not the example after it.
+  EXPECT_EQ(board->door.outcome.text, "\xFA DORINFO1.DEF Not Found \xFA");
 }
 
 TEST(DoorStartupTest, AReadyDoorHasItsCallerValuesLogLineAndReport) {
