@@ -20,6 +20,8 @@ namespace {
 
 constexpr char kHeaderMark = '\xFE';
 constexpr std::string_view kStartEnd = " ran Zarvik.";
+// The one event whose end a caller chooses (the number's text).
+constexpr std::string_view kChosenNumber = " - User chose number: ";
 constexpr std::size_t kReadBlock = 1 << 20;
 constexpr std::size_t kLabelWidth = 34;
 constexpr std::size_t kColumnWidth = 11;
@@ -208,7 +210,7 @@ void LogReport::ReadLine(std::string_view line) {
   }
   if (parts->event.starts_with(" - Run ended: ")) {
     ReadClosing(parts->date, parts->time, parts->node, parts->event);
-  } else if (parts->event.ends_with(kStartEnd)) {
+  } else if (parts->event.ends_with(kStartEnd) && !parts->event.starts_with(kChosenNumber)) {
     ReadStart(parts->date, *parts->node);
   }
 }

@@ -179,7 +179,9 @@ TEST_F(LogReportTest, ARunWithoutAClosingLineIsCountedOnItsNode) {
       Closing("12-01", "09:01:00", 2, RunOutcome::Simple(RunEnd::kQuit), "Bob") +
       Start("12-01", "09:30:00", 1, "Cy") +
       Closing("12-01", "09:31:00", 1, RunOutcome::Simple(RunEnd::kExempt), "Cy") +
-      Start("12-01", "09:40:00", 2, "Dee");  // still running when the log was read
+      Start("12-01", "09:40:00", 2, "Dee") +  // still running when the log was read
+      // A number's text cannot pass for the start of a run.
+      Line("12-01", "09:40:01", 2, " - User chose number: 1 ran Zarvik.");
   LogReport report(std::nullopt, std::nullopt);
   ASSERT_TRUE(report.ReadFile(scratch_.Write("ZARVIK.LOG", log)));
   EXPECT_EQ(report.Total().unclosed, 1);
