@@ -19,9 +19,10 @@ set(folder_rules
 # entry: a module includes only modules of lower entries (and its own header).
 # The door's session code, which the verification builds on:
 set(door_session_layers
+  "log_line_form"
   "caller_values;caller_line;user_record;log_file;external_program;dialable_number"
-  "command_line;drop_file;exit_info;number_checks"
-  "door_context;record_show"
+  "command_line;drop_file;exit_info;number_checks;run_outcome"
+  "door_context;record_show;log_report"
   "screens;door_startup;door_posting;installation_check"
   "prompts;sysop_modes"
   "display_file;session_end;caller_dialogue"

@@ -49,7 +49,7 @@ void Console::DefaultOnCarrierLost() {
   screen_.SetTextAttribute(kLightRed);
   screen_.Write("\r\n* Lost Carrier!");
   screen_.NewLine();
-  ConsoleExit();
+  ConsoleExit(EndCause::kCarrierLost);
 }
 
 void Console::ConsoleStartup() {
@@ -84,14 +84,14 @@ void Console::ConsoleOpen(std::int32_t port, std::int32_t lineRate, std::int32_t
   screen_.SetCursorPosition(column, row);
 }
 
-void Console::ConsoleExit() {
+void Console::ConsoleExit(EndCause cause) {
   if (Remote() && state_.ConsoleOnline) {
     line_.Drain();
     Pause(kExitPause);
     line_.Close();
   }
   screen_.SetTextAttribute(kLightGray);
-  throw ProgramEnd{0};
+  throw ProgramEnd{0, cause};
 }
 
 bool Console::NotOpened() {

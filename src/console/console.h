@@ -18,6 +18,7 @@
 #include "platform/end_signals.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/program_end.h"
 #include "platform/screen.h"
 
 namespace zvk::console {
@@ -89,8 +90,9 @@ class Console {
   void ConsoleStartup();
   void ConsoleOpen(std::int32_t port, std::int32_t lineRate, std::int32_t timeLeft);
   // Ends the program (throws ProgramEnd with exit code 0) after sending what is
-  // pending and releasing the line, while the caller is still connected.
-  [[noreturn]] void ConsoleExit();
+  // pending and releasing the line, while the caller is still connected;
+  // cause says why, for the door's record of how the run ended.
+  [[noreturn]] void ConsoleExit(EndCause cause = EndCause::kOrderly);
 
   // --- Output ---
   void ConsoleWrite(std::string_view text);

@@ -68,7 +68,7 @@ void Console::CheckTimeLimits() {
   if (idle >= limit) {
     ConsoleSetColor(kLightRed);
     ConsoleWriteLn("\r\n* Inactivity time-out! Returning you to the BBS.", 1);
-    ConsoleExit();
+    ConsoleExit(EndCause::kInactivity);
   }
   if (idle >= limit - kMinute && !inactivityWarned_) {
     inactivityWarned_ = true;
@@ -111,7 +111,7 @@ void Console::TimeLimitExceeded() {
   ConsoleSetColor(kLightRed);
   ConsoleWriteLn(TimeText(state_.ConsoleTimeLeft), 1);
   ConsoleWriteLn("\r\n* Daily time limit has been exceeded!", 1);
-  ConsoleExit();
+  ConsoleExit(EndCause::kTimeLimit);
 }
 
 std::string Console::ConsoleReadLine(int maximum, bool upperCase) {

@@ -75,6 +75,9 @@ constexpr OptionHelp kSysOpModes[] = {
     {"--show", "FILE",
      "print EXITINFO.BBS, USERS.BBS, DIALED.DAT, LOCDIAL.DAT,\n"
      "a Hudson base (its directory) or a JAM base as text"},
+    {"--report", "[--since YYYY-MM-DD] [--until YYYY-MM-DD] [--csv] [LOGFILE...]",
+     "how the runs in the log ended, per day and in total,\n"
+     "and who waits for a manual verification"},
 };
 
 constexpr OptionGroup kDoorOptionGroups[] = {

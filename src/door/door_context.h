@@ -19,6 +19,7 @@
 #include "door/caller_values.h"
 #include "door/exit_info.h"
 #include "door/log_file.h"
+#include "door/run_outcome.h"
 #include "shared/config_record.h"
 #include "shared/product.h"
 
@@ -79,15 +80,18 @@ struct StartupReport {
 
 // The verification's working values, which display files can show.
 struct VerificationState {
-  std::string chosenNumber;  // ChosenNumber
-  std::string otherNumber;   // OtherNumber
-  bool localCall = false;    // LocalCall
+  std::string chosenNumber;    // ChosenNumber
+  std::string otherNumber;     // OtherNumber
+  bool localCall = false;      // LocalCall
+  std::string numberAsChosen;  // ChosenNumber before any rewriting, for the log
 };
 
 class Door {
  public:
   explicit Door(DoorServices services)
-      : io(std::move(services)), log(io.files, io.clock), random(std::random_device{}()) {}
+      : io(std::move(services)),
+        log(io.files, io.clock, caller.nodeNumber),
+        random(std::random_device{}()) {}
 
   // Set at start-up, constant after.
   DoorServices io;
@@ -102,7 +106,20 @@ class Door {
   VerificationState verification;
   std::mt19937 random;  // the shimmer of the horizontal rules; tests seed it
   StartupReport startup;
+  // How the run ends, written as the log's closing line at the exit.
+  RunOutcome outcome;
+  RunStep step = RunStep::kStartup;
+  bool closingLineWritten = false;
 };
+
+// Records how the run ends, with the step it was at; the first ending
+// recorded stands (a lost line after a refusal leaves it a refusal).
+void RecordEnding(Door& door, RunOutcome outcome);
+
+// The run's closing line (the recorded ending, or "returned to the BBS"),
+// then the log's end-of-run line and its close. Once per run; does nothing
+// when the log is not open.
+void CloseRunLog(Door& door);
 
 // The orderly end: cursor and blink restored, EXITINFO.BBS and the log closed,
 // the local screen cleared, then the console's exit, which ends the program.

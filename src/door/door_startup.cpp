@@ -39,8 +39,9 @@ std::string StopReason(std::string_view message) {
 }
 
 // Once the configuration names the log, a stop is kept there too: the SysOp
-// of a board whose callers see nothing finds the reason in the log. A log that
-// cannot be written is told on the local screen, and the stop goes on.
+// of a board whose callers see nothing finds the reason in the log. The log
+// stays open for the run's closing line. A log that cannot be written is told
+// on the local screen, and the stop goes on.
 void LogStop(Door& door, std::string_view reason) {
   if (!door.startup.configured) {
     return;
@@ -50,13 +51,13 @@ void LogStop(Door& door, std::string_view reason) {
       door.log.OpenLog(door.config.LogFileName());
     }
     door.log.LogLine(" - Stopped at start-up: " + VisibleText(StopReason(reason)));
-    door.log.CloseLog();
   } catch (const IoError& error) {
     StartupLine(door, error.what());
   }
 }
 
 [[noreturn]] void Stop(Door& door, std::string_view message) {
+  RecordEnding(door, RunOutcome::StartupStopped(message));
   LogStop(door, message);
   StartupLine(door, message);
   throw ProgramEnd{0};
@@ -143,6 +144,7 @@ bool ReadCallerValues(Door& door) {
   if (!door.caller.dropPath.empty()) {
     Stop(door, Dotted(path + " Not Found"));
   }
+  RecordEnding(door, RunOutcome::StartupStopped(Dotted(name + " Not Found")));
   LogStop(door, name + " Not Found");
   StartupLine(door, Dotted(name + " Not Found"));
   StartupLine(door, Dotted("Path can be optionally specified on the command line"));

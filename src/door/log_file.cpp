@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "door/log_line_form.h"
 #include "shared/dates.h"
 #include "shared/io_error.h"
 
@@ -38,6 +39,9 @@ void DoorLog::LogLine(std::string_view event) {
   const platform::LocalTime now = clock_.Now();
   std::string line(1, kEventMark);
   line += " " + TimeTextSec(now) + " " + DateText(now);
+  if (node_ != nullptr) {
+    line += NodeTag(*node_);
+  }
   line += event;
   line += kLineEnd;
   Append(line);

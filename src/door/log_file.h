@@ -18,13 +18,18 @@ class DoorLog {
  public:
   DoorLog(const platform::FileSystem& fileSystem, platform::Clock& clock)
       : fileSystem_(fileSystem), clock_(clock) {}
+  // A log whose lines name the node that writes them; node is read at each
+  // line, so start-up may still set it.
+  DoorLog(const platform::FileSystem& fileSystem, platform::Clock& clock, const int& node)
+      : fileSystem_(fileSystem), clock_(clock), node_(&node) {}
 
   // Creates the file with its header when it does not exist, then opens it
   // for appending; every line is then written whole at the end of the file,
   // so nodes sharing one log never lose each other's lines. Failures throw
   // IoError.
   void OpenLog(const std::string& name);
-  // "· HH:MM:SS MM-DD-YYYY" + event, which begins with " - ". Each line goes
+  // "· HH:MM:SS MM-DD-YYYY" + " [Node n]" (for a log that knows its node) +
+  // event, which begins with " - ". Each line goes
   // to the file at once, so nothing is lost when the program is killed.
   void LogLine(std::string_view event);
   // LogLine for an event whose consequences must happen whether or not it
@@ -43,6 +48,7 @@ class DoorLog {
 
   const platform::FileSystem& fileSystem_;
   platform::Clock& clock_;
+  const int* node_ = nullptr;
   std::string name_;
   platform::File file_;
   std::vector<std::string> lostLines_;

@@ -20,6 +20,12 @@ using Verification = std::function<void(Door&)>;
 [[noreturn]] void DoorMain(Door& door, const std::vector<std::string>& arguments,
                            std::string_view programPath, const Verification& verification);
 
+// Runs the door (run never returns normally) and, however it ends, writes the
+// run's closing line to the log once before the end goes on: the ending the
+// door recorded, else the console's reason (lost carrier, time limit,
+// inactivity, a stop signal), a stop at start-up or a file error.
+[[noreturn]] void RunToTheEnd(Door& door, const std::function<void()>& run);
+
 // The main menu loop; returns when the caller quits without confirmation.
 void MainMenu(Door& door, const Verification& verification);
 

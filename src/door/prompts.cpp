@@ -45,6 +45,7 @@ bool CountMinute(Door& door) {
 }
 
 [[noreturn]] void OutOfTime(Door& door) {
+  RecordEnding(door, RunOutcome::Simple(RunEnd::kTimeLimit));
   door.io.screen.SetWindow({});
   door.io.screen.ClearWindow();
   DoorExit(door);
@@ -253,6 +254,7 @@ void CheckCarrier(Door& door) {
   door.io.windows.WinWriteClassColored("Carrier LOST! Message Aborted!", false);
   door.io.console.WaitSeconds(1);
   screen.ClearWindow();
+  RecordEnding(door, RunOutcome::Simple(RunEnd::kLostCarrier));
   DoorExit(door);
 }
 

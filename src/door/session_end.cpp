@@ -49,19 +49,4 @@ void ExitWithGoodbye(Door& door) {
   DoorExit(door);
 }
 
-void CloseAfterStopSignal(Door& door) {
-  if (platform::StopSignal() == 0) {
-    return;
-  }
-  if (door.exitInfo) {
-    door.exitInfo->Close();
-  }
-  // A log that cannot take its last line changes nothing: the door is
-  // ending as the signal asked.
-  try {
-    door.log.CloseLog();
-  } catch (const IoError&) {
-  }
-}
-
 }  // namespace zvk

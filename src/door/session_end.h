@@ -17,9 +17,4 @@ void DropCaller(Door& door, bool secondTry);
 // The goodbye screen, then the orderly end of the door (DoorExit).
 [[noreturn]] void ExitWithGoodbye(Door& door);
 
-// Once SIGTERM or SIGINT has ended the run at a wait, EXITINFO.BBS and the log
-// are closed as DoorExit closes them, the log with its end-of-run line; the
-// exit code stays the signal's. Does nothing when no such signal came.
-void CloseAfterStopSignal(Door& door);
-
 }  // namespace zvk

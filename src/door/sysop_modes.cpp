@@ -5,6 +5,7 @@
 #include "door/command_line.h"
 #include "door/door_context.h"
 #include "door/installation_check.h"
+#include "door/log_report.h"
 #include "door/record_show.h"
 #include "platform/environment.h"
 #include "shared/program_options.h"
@@ -25,6 +26,12 @@ const ProgramDescription kDoor{
     .options = DoorOptionGroups(),
 };
 
+int ReportMode(const std::vector<std::string>& arguments, const platform::FileSystem& fileSystem,
+               const platform::Environment& environment, std::string_view programPath) {
+  const std::vector<std::string> reportArguments(arguments.begin() + 1, arguments.end());
+  return RunLogReport(reportArguments, fileSystem, environment, programPath, std::cout, std::cerr);
+}
+
 }  // namespace
 
 std::optional<int> RunSysOpMode(const std::vector<std::string>& arguments,
@@ -40,6 +47,9 @@ std::optional<int> RunSysOpMode(const std::vector<std::string>& arguments,
   if (arguments[0] == "--check") {
     const std::vector<std::string> runOptions(arguments.begin() + 1, arguments.end());
     return CheckInstallation(fileSystem, environment, runOptions, programPath, std::cout);
+  }
+  if (arguments[0] == "--report") {
+    return ReportMode(arguments, fileSystem, environment, programPath);
   }
   if (arguments[0] == "--show") {
     if (arguments.size() != 2) {

@@ -60,7 +60,7 @@ int StopSignal() {
 
 void EndIfStopSignalled() {
   if (const int received = StopSignal(); received != 0) {
-    throw ProgramEnd{128 + received};
+    throw ProgramEnd{128 + received, EndCause::kSignal};
   }
 }
 

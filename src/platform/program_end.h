@@ -5,8 +5,13 @@
 
 namespace zvk {
 
+// Why the program ends, for the ends the lower layers decide themselves; the
+// door records its own endings before it ends in order.
+enum class EndCause { kOrderly, kCarrierLost, kTimeLimit, kInactivity, kSignal };
+
 struct ProgramEnd {
   int exitCode = 0;
+  EndCause cause = EndCause::kOrderly;
 };
 
 }  // namespace zvk

@@ -76,8 +76,9 @@ TEST(DoorEndToEndTest, LocalModeOnTheDemoBoardInATerminal) {
   EXPECT_EQ(ReadFile(status), "0\n");
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
   const std::string log = ReadFile(board + "/ZARVIK.LOG");
-  EXPECT_NE(log.find(" - Demo Caller ran Zarvik.\r\n"), std::string::npos) << log;
-  EXPECT_TRUE(log.ends_with("ran Zarvik.\r\n\r\n")) << log;
+  EXPECT_NE(log.find(" [Node 1] - Demo Caller ran Zarvik.\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with(" [Node 1] - Run ended: caller quit; caller: \"Demo Caller\"\r\n\r\n"))
+      << log;
 }
 
 // Runs the door in local mode in directory with standard error caught: the

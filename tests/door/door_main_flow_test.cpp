@@ -106,3 +106,55 @@ TEST(GoodbyeScreenTest, ThanksTheCallerAndClearsTheLocalScreen) {
 
 }  // namespace
 }  // namespace zvk
+
+namespace zvk {
+namespace {
+
+// The text after the last "- Run ended: " of the log, up to its line end.
+std::string ClosingOf(const std::string& log) {
+  const std::size_t at = log.rfind(" - Run ended: ");
+  return at == std::string::npos ? std::string() : log.substr(at, log.find("\r\n", at) - at);
+}
+
+// The ends the console decides at a key wait reach the log's closing line
+// through the door's way out, with the step the run was at.
+TEST(RunToTheEndTest, TheConsolesEndsBecomeTheClosingLine) {
+  struct Case {
+    const char* name;
+    int minutesLeft;
+    std::function<void(DoorHarness&)> arrange;
+    std::string closing;
+  };
+  const Case cases[] = {
+      {"caller gone", 60, [](DoorHarness& board) { board.CallerHangsUpAt(1000); },
+       " - Run ended: lost carrier; at: main menu; caller: \"John Smith\""},
+      {"time used up", 2, [](DoorHarness& board) { board.door.caller.inactivityMinutes = 0; },
+       " - Run ended: time limit reached; caller: \"John Smith\""},
+      {"caller silent", 60, [](DoorHarness&) {},
+       " - Run ended: inactivity time-out; caller: \"John Smith\""},
+      {"caller quits", 60, [](DoorHarness& board) { board.CallerAnswers(kMenuCue, "q"); },
+       " - Run ended: caller quit; caller: \"John Smith\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DoorHarnessOptions options;
+    options.minutesLeft = c.minutesLeft;
+    DoorHarness board(options);
+    c.arrange(board);
+    EXPECT_EQ(board.Run([&] {
+      RunToTheEnd(board.door, [&] {
+        MainMenu(board.door, kNoVerification);
+        RecordEnding(board.door, RunOutcome::Simple(RunEnd::kQuit));
+        ExitWithGoodbye(board.door);
+      });
+    }),
+              0);
+    const std::string log = board.LogText();
+    EXPECT_EQ(ClosingOf(log), c.closing) << log;
+    EXPECT_EQ(Count(log, " - Run ended: "), 1u) << log;
+    EXPECT_TRUE(log.ends_with("\"\r\n\r\n")) << log;
+  }
+}
+
+}  // namespace
+}  // namespace zvk

@@ -90,10 +90,13 @@ TEST(DoorStartupTest, EveryStopShowsItsMessageAndEndsWithExitCodeZero) {
     EXPECT_EQ(board->LogText().empty(), !c.logWritten);
     if (c.logWritten) {
       const std::string reason = c.message.substr(2, c.message.find(" \xFA", 2) - 2);
-      EXPECT_NE(board->LogText().find(" - Stopped at start-up: " + reason + "\r\n\r\n"),
+      EXPECT_NE(board->LogText().find(" - Stopped at start-up: " + reason + "\r\n"),
                 std::string::npos)
           << board->LogText();
     }
+    // What the log's closing line will give as the reason.
+    EXPECT_EQ(board->door.outcome.kind, RunEnd::kStartupStop);
+    EXPECT_EQ(board->door.outcome.text, c.message);
   }
 }
 
@@ -114,6 +117,8 @@ TEST(DoorStartupTest, MissingDropFileWithoutAPathShowsTheHelpLines) {
                                 "\xFA Path can be optionally specified on the command line \xFA",
                                 "", "\xFA Format: ZARVIK.EXE /D:[PATH TO DROPFILES]",
                                 "\xFA     EG: ZARVIK.EXE /D:C:\\BBS\\RA"}));
+  // The log's closing line gives the stop, not the example after it.
+  EXPECT_EQ(board->door.outcome.text, "\xFA DORINFO1.DEF Not Found \xFA");
 }
 
 TEST(DoorStartupTest, AReadyDoorHasItsCallerValuesLogLineAndReport) {
@@ -128,7 +133,7 @@ TEST(DoorStartupTest, AReadyDoorHasItsCallerValuesLogLineAndReport) {
   EXPECT_EQ(board.Lines()[1], "\xF9 Zarvik v0.50 - Callback Verification System \xF9");
   EXPECT_EQ(board.LastLine(), "\xFA No Multitasker Detected \xFA");
   EXPECT_TRUE(board->console.State().ConsoleOpened);
-  EXPECT_NE(board->LogText().find("\xFA 09:05:07 03-14-1996 - John Smith ran Zarvik.\r\n"),
+  EXPECT_NE(board->LogText().find("\xFA 09:05:07 03-14-1996 [Node 1] - John Smith ran Zarvik.\r\n"),
             std::string::npos);
 }
 

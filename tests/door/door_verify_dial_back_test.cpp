@@ -209,6 +209,10 @@ TEST_F(DialBackTest, ASilentModemCostsFourInitialisationSendsThenEndsTheDoor) {
   EXPECT_TRUE(watch_.FirstSeen("\xFA Initialization Error, Program Aborting."));
   EXPECT_EQ(rig_.LogEvents(),
             std::vector<std::string>{" - MODEM initialization failure, program aborted."});
+  // The silent modem's last answer is none.
+  EXPECT_EQ(
+      rig_.ClosingEvent(),
+      " - Run ended: call-back failed; modem answer: \"\"; attempts: 1; caller: \"John Smith\"");
 }
 
 TEST_F(DialBackTest, AGoodFourthAnswerToTheInitialisationCounts) {
@@ -242,6 +246,7 @@ TEST_F(DialBackTest, EscDuringTheInitialisationAndYesEndsTheDoor) {
       watch_.FirstSeen("    SysOp hit ESC; Abort callback verification - are you sure? (y/n)"));
   EXPECT_EQ(Count(FromDoor(), std::string(kInit) + "\r\n"), 1u);
   EXPECT_EQ(rig_.LogEvents(), std::vector<std::string>{" - Sysop hit ESC, program aborted."});
+  EXPECT_EQ(rig_.ClosingEvent(), " - Run ended: aborted by the SysOp; caller: \"John Smith\"");
   EXPECT_GE(Elapsed(), 10000);
 }
 
@@ -326,6 +331,7 @@ TEST_F(DialBackTest, EscWhileDiallingStopsTheAttemptsWithoutAnAction) {
   EXPECT_FALSE(watch_.FirstSeen("All verification attempts"));
   EXPECT_LT(Elapsed(), 25000);
   EXPECT_EQ(rig_.ExitInfoOnDisk().ExitUser().UserSecurity(), test::DoorHarness::kSecurity);
+  EXPECT_EQ(door_.outcome.kind, RunEnd::kSysOpAbort);
 }
 
 TEST_F(DialBackTest, EscDuringTheRedialCountdownStopsTheAttempts) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "door/log_line_form.h"
 #include "door/support/verification_rig.h"
 #include "messages/support/base_files.h"
 #include "messages/support/hudson_reader.h"
@@ -128,7 +129,7 @@ bool Has(std::string_view text, std::string_view part) {
 }
 
 // The log's new part holds whole lines only, each an event line of the door
-// ("· HH:MM:SS MM-DD-YYYY - ...") or the empty line that ends a run.
+// ("· HH:MM:SS MM-DD-YYYY [Node n] - ...") or the empty line that ends a run.
 void ExpectWholeLogLines(const std::string& before, const std::string& after) {
   ASSERT_TRUE(after.starts_with(before));
   const std::string added = after.substr(before.size());
@@ -142,8 +143,8 @@ void ExpectWholeLogLines(const std::string& before, const std::string& after) {
     if (line.empty()) {
       continue;
     }
-    EXPECT_TRUE(line.starts_with('\xFA') && line.size() > 24 && line.substr(21, 3) == " - " &&
-                line.find('\xFA', 1) == std::string::npos)
+    const std::optional<LogLineParts> parts = ParseEventLine(line);
+    EXPECT_TRUE(parts && parts->node && line.find('\xFA', 1) == std::string::npos)
         << "not a whole log line: " << line;
   }
 }

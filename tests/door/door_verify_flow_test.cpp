@@ -107,6 +107,7 @@ TEST_F(VerificationFlowTest, ASecurityAboveTheExemptionLevelLeavesAtOnce) {
   EXPECT_FALSE(Has(shown, "available numbers"));
   EXPECT_GE(rig_.harness.clock.Monotonic() - start, 2000);
   EXPECT_EQ(rig_.LogEvents(), Events{});
+  EXPECT_EQ(rig_.ClosingEvent(), " - Run ended: exempt; caller: \"John Smith\"");
   ExpectRecordUnchanged();
   EXPECT_TRUE(rig_.Messages().empty());
 }
@@ -167,6 +168,8 @@ TEST_F(VerificationFlowTest, ANumberOutOfTheNorthAmericanFormIsRefused) {
                   "(xxx-xxx-xxxx).\r\n Please contact SysOp about this.\r\n\r\n Press a key ... "));
   EXPECT_EQ(rig_.LogEvents(), (Events{" - User chose number: 555 123 4567",
                                       " - Number is not in North American format."}));
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: refused: number not in North American format; caller: \"John Smith\"");
   ExpectRecordUnchanged();
   const auto [subject, body] = OnlyNotice();
   EXPECT_EQ(subject, "Phone Number Error");
@@ -292,6 +295,8 @@ TEST_F(VerificationFlowTest, AForbiddenSegmentAppliesItsActionAndNotifies) {
                   "\r\n\r\n Sorry, this number either in whole or part has been defined as "
                   "unacceptable.\r\n Please contact the SysOp about this. Press a key ... "));
   EXPECT_EQ(rig_.LogEvents(), Events{kChose});
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: refused: number defined as unacceptable; caller: \"John Smith\"");
   ExpectOnlyChanged(UserBytes(user_field::kAttribute, 1));
   EXPECT_EQ(rig_.ExitInfoOnDisk().ExitUser().UserAttribute() & 1, 1);
   const auto [subject, body] = OnlyNotice();
@@ -325,6 +330,8 @@ TEST_F(VerificationFlowTest, APreviouslyCalledNumberAppliesItsActionAndNotifies)
                   "contact\r\n the SysOp about this. Press a key ... "));
   EXPECT_EQ(rig_.LogEvents(),
             (Events{" - User chose number: 555-765-4321", " - Number was previously called."}));
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: refused: number previously called; caller: \"John Smith\"");
   ExpectOnlyChanged(UserBytes(user_field::kSecurity, 2));
   EXPECT_EQ(rig_.ExitInfoOnDisk().ExitUser().UserSecurity(), 0);
   const auto [subject, body] = OnlyNotice();
@@ -358,6 +365,8 @@ TEST_F(VerificationFlowTest, AnotherUsersNumberAppliesItsActionAndNotifies) {
                   " Press A Key To Continue ... "));
   EXPECT_EQ(rig_.LogEvents(),
             (Events{kChose, " - Number is listed as someone elses (Mary Major)."}));
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: refused: number listed as someone else's; caller: \"John Smith\"");
   // Action 0: nothing is written.
   ExpectRecordUnchanged();
   const auto [subject, body] = OnlyNotice();
@@ -404,6 +413,9 @@ TEST_F(VerificationFlowTest, ALongDistanceCallerIsUpgradedWithoutCallbackWhenAll
                   "account\r\n will be reviewed shortly to ensure accurate information.\r\n\r\n"
                   " Press a key to return to the BBS ..."));
   EXPECT_EQ(rig_.LogEvents(), (Events{kChose, " - LD caller auto-verified."}));
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: verified in column 2 (LD AutoUpgrade); security: 10 -> 50; caller: "
+            "\"John Smith\"");
   EXPECT_EQ(rig_.NumberLogText(), "John Smith" + std::string(30, ' ') + "555-765-4321\r\n" +
                                       std::string(40, ' ') + "555-123-4567\r\n");
   const ExitInfo after = rig_.ExitInfoOnDisk();
@@ -433,6 +445,9 @@ TEST_F(VerificationFlowTest, ALongDistanceCallerIsLeftToTheSysOpOtherwise) {
                   " The SysOp will have to manually upgrade your account.\r\n\r\n"
                   " Press a key to return to the BBS ..."));
   EXPECT_EQ(rig_.LogEvents(), (Events{kChose, " - LD caller not verified."}));
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: left for manual verification: long-distance caller; number: "
+            "\"555-123-4567\"; caller: \"John Smith\"");
   ExpectRecordUnchanged();
   EXPECT_EQ(rig_.NumberLogText(), "");
   const auto [subject, body] = OnlyNotice();
@@ -462,6 +477,9 @@ TEST_F(VerificationFlowTest, ALongDistanceCallerOutsideTheCallbackHoursIsSentAwa
                   "you.\r\n\r\n Press a key to continue ... "));
   EXPECT_EQ(rig_.LogEvents(),
             (Events{kChose, " - LD verification failed, not scheduled callback time."}));
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: refused: long-distance caller outside the call-back hours; caller: "
+            "\"John Smith\"");
   ExpectRecordUnchanged();
   const auto [subject, body] = OnlyNotice();
   EXPECT_EQ(subject, "No Callback Hours Enabled");
@@ -538,6 +556,9 @@ TEST_F(VerificationFlowTest, ALocalNumberIsCalledAsTheTableRewritesIt) {
   EXPECT_EQ(rig_.harness.line.Dialled(), std::vector<std::string>{"T123-4567"});
   EXPECT_EQ(rig_.LogEvents(),
             (Events{kChose, " - Connection re-established.", " - Security access upgraded."}));
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: verified in column 1 (Local Verified); security: 10 -> 60; caller: "
+            "\"John Smith\"");
   EXPECT_EQ(rig_.ExitInfoOnDisk().ExitUser().UserSecurity(), 60);
   // The local column's hang-up setting counts, not the long-distance one.
   EXPECT_FALSE(Has(shown, "will terminate the connection"));
@@ -631,6 +652,9 @@ TEST_F(VerificationFlowTest, NoCarrierAfterTheDialBackLeavesWithTheDialBackActio
   EXPECT_EQ(rig_.RunVerification(), 0);
 
   EXPECT_EQ(rig_.LogEvents(), Events{kChose});
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: call-back failed; modem answer: \"NO ANSWER\"; attempts: 1; caller: "
+            "\"John Smith\"");
   ExpectOnlyChanged(UserBytes(user_field::kAttribute, 1));
   EXPECT_FALSE(Has(rig_.Shown(), "Press ENTER"));
   EXPECT_TRUE(rig_.Messages().empty());
@@ -658,6 +682,9 @@ TEST_F(VerificationFlowTest, WithoutAModemTheCallerIsLeftToTheSysOpAndNoCommandI
   EXPECT_FALSE(Has(rig_.harness.line.FromDoor(), "+++"));
   EXPECT_EQ(rig_.LogEvents(),
             (Events{kChose, " - No modem on the caller's line, caller not verified."}));
+  EXPECT_EQ(rig_.ClosingEvent(),
+            " - Run ended: left for manual verification: line without a modem; number: "
+            "\"555-123-4567\"; caller: \"John Smith\"");
   ExpectRecordUnchanged();
   EXPECT_EQ(rig_.NumberLogText(), "");
   const auto [subject, body] = OnlyNotice();
@@ -678,6 +705,7 @@ TEST_F(VerificationFlowTest, TheCallbackLoginFailureIsNotifiedWithTheLengthsOfTh
 
   EXPECT_EQ(rig_.LogEvents(),
             (Events{kChose, " - Connection re-established.", " - User failed password check."}));
+  EXPECT_EQ(rig_.ClosingEvent(), " - Run ended: wrong password; tries: 3; caller: \"John Smith\"");
   ExpectOnlyChanged(UserBytes(user_field::kAttribute, 1));
   const auto [subject, body] = OnlyNotice();
   EXPECT_EQ(subject, "Password Failures");

@@ -1,6 +1,7 @@
 #include "door/verify/callback_login.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -104,6 +105,7 @@ std::string ReadPassword(Door& door, int attempt) {
   Say(door, "  terminate the connection. Please call back and try again.");
   Gap(door);
   LogEvent(door, " - User failed password check.");
+  RecordEnding(door, RunOutcome::WrongPassword(static_cast<int>(tryLengths.size())));
   ApplyAccountAction(*door.exitInfo, door.config.ActionFailedPassword());
   if (door.config.WarnFailedPassword()) {
     PostSysOpNotice(door, PasswordFailuresNotice(door, tryLengths));
@@ -142,6 +144,7 @@ std::string PasswordComment(std::string_view typed) {
 }
 
 void RunCallbackLogin(Door& door) {
+  door.step = RunStep::kCallbackLogin;
   const int tries = door.config.PasswordTries();
   const std::uint32_t expected = door.exitInfo->Record().ExitUser().UserPasswordCrc();
   std::vector<std::size_t> tryLengths;
@@ -163,19 +166,23 @@ void RunCallbackLogin(Door& door) {
 }
 
 void CommitUpgrade(Door& door, GridColumn column, std::string_view logText) {
+  const int oldLevel = std::as_const(*door.exitInfo).Record().ExitUser().UserSecurity();
   try {
     UpgradeAccess(door, column);
   } catch (const IoError& error) {
     UpgradeNotWritten(door, error);
   }
+  RecordEnding(
+      door, RunOutcome::Verified(static_cast<int>(column), oldLevel,
+                                 std::as_const(*door.exitInfo).Record().ExitUser().UserSecurity()));
   if (!logText.empty()) {
     LogEvent(door, logText);
   }
   if (door.config.KeepsSecurityLevel(column)) {
-    LogAfterUpgrade(door, " - Security level kept at " +
-                              std::to_string(door.exitInfo->Record().ExitUser().UserSecurity()) +
-                              ": no new level is set for " + std::string(GridColumnName(column)) +
-                              " callers.");
+    LogEvent(door, " - Security level kept at " +
+                       std::to_string(door.exitInfo->Record().ExitUser().UserSecurity()) +
+                       ": no new level is set for " + std::string(GridColumnName(column)) +
+                       " callers.");
   }
   try {
     AppendNumberLog(door.io.files, NumberFilesOf(door), CallerNumbersOf(door));

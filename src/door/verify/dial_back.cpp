@@ -34,6 +34,10 @@ class DialBackRun {
     } while (attempt < attempts && !Carrier() && !modem_.ModemFailed() && !modem_.DialAbort());
     if (Carrier() && !modem_.ModemFailed() && !modem_.DialAbort()) {
       display_.MessageBox("         Connection established, waiting for remote response.");
+    } else if (!Carrier()) {
+      RecordEnding(door_, modem_.DialAbort()
+                              ? RunOutcome::Simple(RunEnd::kSysOpAbort)
+                              : RunOutcome::CallbackFailed(modem_.ModemResult(), attempt));
     }
   }
 
@@ -55,6 +59,7 @@ class DialBackRun {
   }
 
   void Attempt(int attempt, int attempts) {
+    attemptsMade_ = attempt + 1;
     display_.StartAttempt(attempt + 1);
     if (!Initialise()) {
       InitialisationFailed();
@@ -97,6 +102,7 @@ class DialBackRun {
       display_.Progress("\xFA Initialization Error, Program Aborting.");
       Console().WaitSeconds(kCommandGap);
       LogEvent(door_, " - MODEM initialization failure, program aborted.");
+      RecordEnding(door_, RunOutcome::CallbackFailed(modem_.ModemResult(), attemptsMade_));
       DoorExit(door_);
     }
     platform::ScreenImage saved;
@@ -104,6 +110,7 @@ class DialBackRun {
     display_.MessageBox("    SysOp hit ESC; Abort callback verification - are you sure? (y/n)");
     if (SysOpAnswersYes()) {
       LogEvent(door_, " - Sysop hit ESC, program aborted.");
+      RecordEnding(door_, RunOutcome::Simple(RunEnd::kSysOpAbort));
       DoorExit(door_);
     }
     modem_.SetDialAbort(false);
@@ -185,6 +192,7 @@ class DialBackRun {
   Door& door_;
   DialingDisplay display_;
   ModemDialogue modem_;
+  int attemptsMade_ = 0;
 };
 
 }  // namespace

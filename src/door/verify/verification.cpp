@@ -38,7 +38,8 @@ std::string Program() {
 }
 
 // A refusal: one key, the goodbye screen, and the end of the door.
-[[noreturn]] void EndRefused(Door& door) {
+[[noreturn]] void EndRefused(Door& door, RunOutcome outcome) {
+  RecordEnding(door, std::move(outcome));
   WaitAnyKey(door);
   ExitWithGoodbye(door);
 }
@@ -75,6 +76,7 @@ void ChooseNumber(Door& door) {
     door.io.console.ConsoleGotoXY(1, kChoiceRow);
   }
   LogEvent(door, " - User chose number: " + VisibleText(state.chosenNumber));
+  state.numberAsChosen = state.chosenNumber;
 }
 
 void RefuseUnlessFormatOk(Door& door) {
@@ -87,7 +89,7 @@ void RefuseUnlessFormatOk(Door& door) {
   Ask(door, " Press a key ... ");
   LogEvent(door, " - Number is not in North American format.");
   NoticeIf(door, door.config.WarnWrongFormat(), WrongFormatNotice(door));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kWrongFormat));
 }
 
 // The number goes to the modem after the dial command, so nothing but digits
@@ -103,7 +105,7 @@ void RefuseUnlessDialable(Door& door) {
   Ask(door, " Press a key ... ");
   LogEvent(door, " - Number holds characters that cannot be dialled.");
   NoticeIf(door, door.config.WarnWrongFormat(), UndialableNumberNotice(door));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kUndialable));
 }
 
 void RefuseIfForbiddenSegment(Door& door) {
@@ -121,7 +123,7 @@ void RefuseIfForbiddenSegment(Door& door) {
   Ask(door, " Please contact the SysOp about this. Press a key ... ");
   ApplyAccountAction(*door.exitInfo, door.config.ActionBadNumber());
   NoticeIf(door, door.config.WarnBadNumber(), BadNumberNotice(door, *segment));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kForbiddenSegment));
 }
 
 void RefuseIfPreviouslyVerified(Door& door) {
@@ -140,7 +142,7 @@ void RefuseIfPreviouslyVerified(Door& door) {
   LogEvent(door, " - Number was previously called.");
   ApplyAccountAction(*door.exitInfo, door.config.ActionPreviouslyCalled());
   NoticeIf(door, door.config.WarnPreviouslyCalled(), PreviouslyCalledNotice(door, *logged));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kPreviouslyCalled));
 }
 
 void RefuseIfAnotherUsersNumber(Door& door) {
@@ -160,7 +162,7 @@ void RefuseIfAnotherUsersNumber(Door& door) {
   Ask(door, " Press A Key To Continue ... ");
   ApplyAccountAction(*door.exitInfo, door.config.ActionDuplicateNumber());
   NoticeIf(door, door.config.WarnDuplicateNumber(), DuplicateNumberNotice(door, *owner));
-  EndRefused(door);
+  EndRefused(door, RunOutcome::Refused(kOtherUsersNumber));
 }
 
 void SayAuthorised(Door& door) {
@@ -191,6 +193,7 @@ void SayNotLocal(Door& door) {
   SayPlus(door, " The SysOp will have to manually upgrade your account.");
   Ask(door, " Press a key to return to the BBS ...");
   LogEvent(door, " - LD caller not verified.");
+  RecordEnding(door, RunOutcome::Manual(kLongDistance, door.verification.numberAsChosen));
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoAutoVerifyNotice(door));
   WaitAnyKey(door);
   EndReturningToBbs(door);
@@ -209,6 +212,7 @@ void SayNotLocal(Door& door) {
     SayPlus(door, "There are no scheduled call back slots left today.");
   }
   Ask(door, " Press a key to continue ... ");
+  RecordEnding(door, RunOutcome::Refused(kOutOfHours));
   NoticeIf(door, door.config.WarnOutOfHours(), OutOfHoursNotice(door));
   WaitAnyKey(door);
   LogEvent(door, " - LD verification failed, not scheduled callback time.");
@@ -254,6 +258,7 @@ void EndUnverifiedIfNoModem(Door& door) {
   Ask(door, " Press a key to return to the BBS ...");
   LogEvent(door, " - No modem on the caller's line, caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoModemNotice(door));
+  RecordEnding(door, RunOutcome::Manual(kNoModem, door.verification.numberAsChosen));
   WaitAnyKey(door);
   EndReturningToBbs(door);
 }
@@ -345,6 +350,7 @@ void CallbackVerification(Door& door) {
     Gap(door);
     Say(door, " According to our records you are exempted! Returning to");
     Ask(door, " " + door.config.BbsName() + " ... ");
+    RecordEnding(door, RunOutcome::Simple(RunEnd::kExempt));
     door.io.console.WaitSeconds(kExemptSeconds);
     EndReturningToBbs(door);
   }

@@ -1,5 +1,6 @@
 #include "door/support/verification_rig.h"
 
+#include "door/log_line_form.h"
 #include "door/verify/verification.h"
 #include "messages/support/base_files.h"
 #include "shared/crc32.h"
@@ -10,7 +11,27 @@ namespace {
 
 constexpr std::size_t kUser = ExitInfo::kUserOffset;
 constexpr std::size_t kEmsiOffset = 1973;
-constexpr std::size_t kEventColumn = 21;  // after "· HH:MM:SS MM-DD-YYYY"
+constexpr std::string_view kClosingStart = " - Run ended: ";
+
+// The event texts of the log's event lines, each line as itself when it does
+// not have the form of the door's lines or does not name its node.
+std::vector<std::string> AllEvents(const std::string& log) {
+  std::vector<std::string> events;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) {
+      end = log.size();
+    }
+    const std::string line = log.substr(start, end - start);
+    if (line.starts_with('\xFA')) {
+      const std::optional<LogLineParts> parts = ParseEventLine(line);
+      events.push_back(parts && parts->node ? std::string(parts->event) : line);
+    }
+    start = end + 2;
+  }
+  return events;
+}
 constexpr std::string_view kMessageBase = "C:\\RA\\MSGBASE";
 
 }  // namespace
@@ -111,21 +132,18 @@ ExitInfo VerificationRig::ExitInfoOnDisk() const {
 }
 
 std::vector<std::string> VerificationRig::LogEvents() const {
-  const std::string log = harness.LogText();
-  std::vector<std::string> events;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find("\r\n", start);
-    if (end == std::string::npos) {
-      end = log.size();
-    }
-    const std::string line = log.substr(start, end - start);
-    if (line.starts_with('\xFA') && line.size() > kEventColumn) {
-      events.push_back(line.substr(kEventColumn));
-    }
-    start = end + 2;
-  }
+  std::vector<std::string> events = AllEvents(harness.LogText());
+  std::erase_if(events, [](const std::string& event) { return event.starts_with(kClosingStart); });
   return events;
+}
+
+std::string VerificationRig::ClosingEvent() const {
+  for (const std::string& event : AllEvents(harness.LogText())) {
+    if (event.starts_with(kClosingStart)) {
+      return event;
+    }
+  }
+  return {};
 }
 
 std::vector<testing::HudsonStoredMessage> VerificationRig::Messages() const {

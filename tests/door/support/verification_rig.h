@@ -60,8 +60,11 @@ class VerificationRig {
 
   // --- What the door left ---
   ExitInfo ExitInfoOnDisk() const;
-  // The event texts of the log's lines (" - ..."), in order.
+  // The event texts of the log's lines (" - ..."), in order, without the
+  // run's closing line; a line that does not name its node shows as itself.
   std::vector<std::string> LogEvents() const;
+  // The event text of the run's closing line (" - Run ended: ..."), or empty.
+  std::string ClosingEvent() const;
   std::string NumberLogText() const { return harness.ReadFile(kNumberLog); }
   // The messages of the Hudson base; none when the base was never made.
   std::vector<testing::HudsonStoredMessage> Messages() const;
