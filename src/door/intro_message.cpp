@@ -36,14 +36,16 @@ bool HasPosted(const Door& door, std::uint32_t nameCrc) {
   const platform::DosError opened =
       door.io.files.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
   if (opened != platform::dos::kOk) {
-    ThrowIoError(name, opened, runtime_error::kDiskReadError, "cannot open");
+    ThrowIoError(RealPath(door.io.files, name), opened, runtime_error::kDiskReadError,
+                 "cannot open");
   }
   std::uint8_t buffer[4096];
   std::size_t got = 0;
   do {
     const platform::DosError read = file.Read(buffer, sizeof buffer, got);
     if (read != platform::dos::kOk) {
-      ThrowIoError(name, read, runtime_error::kDiskReadError, "cannot read");
+      ThrowIoError(RealPath(door.io.files, name), read, runtime_error::kDiskReadError,
+                   "cannot read");
     }
     for (std::size_t i = 0; i + 4 <= got; i += 4) {
       const std::uint32_t value = buffer[i] | buffer[i + 1] << 8 | buffer[i + 2] << 16 |
@@ -71,7 +73,8 @@ void RecordPosting(const Door& door, std::uint32_t nameCrc) {
     result = file.Write(bytes, sizeof bytes);
   }
   if (result != platform::dos::kOk) {
-    ThrowIoError(name, result, runtime_error::kDiskWriteError, "cannot write");
+    ThrowIoError(RealPath(door.io.files, name), result, runtime_error::kDiskWriteError,
+                 "cannot write");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "door/log_line_form.h"
 #include "shared/dates.h"
+#include "shared/file_helpers.h"
 #include "shared/io_error.h"
 
 namespace zvk {
@@ -25,13 +26,15 @@ void DoorLog::OpenLog(const std::string& name) {
         std::string(1, kHeaderMark) + " Zarvik Logfile - " + DateText(clock_) + kLineEnd + kLineEnd;
     const platform::DosError created = fileSystem_.CreateWhole(name_, header);
     if (created != platform::dos::kOk && created != platform::dos::kFileExists) {
-      ThrowIoError(name_, created, runtime_error::kDiskWriteError, "cannot create");
+      ThrowIoError(RealPath(fileSystem_, name_), created, runtime_error::kDiskWriteError,
+                   "cannot create");
     }
   }
   const platform::DosError result = fileSystem_.Open(name_, platform::Access::kAppend,
                                                      platform::Disposition::kOpenExisting, file_);
   if (result != platform::dos::kOk) {
-    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot open");
+    ThrowIoError(RealPath(fileSystem_, name_), result, runtime_error::kDiskWriteError,
+                 "cannot open");
   }
 }
 
@@ -84,7 +87,8 @@ void DoorLog::Append(std::string_view text) {
     static_cast<void>(file_.UnlockRegion(platform::kAppendLockOffset, 1));
   }
   if (result != kOk) {
-    ThrowIoError(name_, result, runtime_error::kDiskWriteError, "cannot write");
+    ThrowIoError(RealPath(fileSystem_, name_), result, runtime_error::kDiskWriteError,
+                 "cannot write");
   }
 }
 

@@ -11,6 +11,7 @@
 #include "door/user_record.h"
 #include "platform/file.h"
 #include "shared/dos_text_lines.h"
+#include "shared/file_helpers.h"
 #include "shared/io_error.h"
 #include "shared/text_helpers.h"
 
@@ -182,11 +183,13 @@ std::optional<std::string> FindLoggedNumber(const platform::FileSystem& fileSyst
 std::optional<std::string> FindNumberOwner(const platform::FileSystem& fileSystem,
                                            const NumberFiles& files, const CallerNumbers& caller) {
   const std::string name = files.UserFile();
+  // Errors name the file as it is on the disk.
+  const std::string shown = RealPath(fileSystem, name);
   platform::File file;
   const platform::DosError opened =
       fileSystem.Open(name, platform::Access::kRead, platform::Disposition::kOpenExisting, file);
   if (opened != platform::dos::kOk) {
-    Fail(name, opened, runtime_error::kDiskReadError, "cannot open");
+    Fail(shown, opened, runtime_error::kDiskReadError, "cannot open");
   }
   const std::string callerUpper = UpperCase(caller.callerName);
   std::vector<std::uint8_t> block(kUserRecordsPerRead * UserRecord::kSize);
@@ -194,7 +197,7 @@ std::optional<std::string> FindNumberOwner(const platform::FileSystem& fileSyste
     std::size_t got = 0;
     const platform::DosError read = file.Read(block.data(), block.size(), got);
     if (read != platform::dos::kOk) {
-      Fail(name, read, runtime_error::kDiskReadError, "cannot read");
+      Fail(shown, read, runtime_error::kDiskReadError, "cannot read");
     }
     const std::span<const std::uint8_t> records(block.data(), got);
     for (std::size_t at = 0; at + UserRecord::kSize <= got; at += UserRecord::kSize) {
@@ -220,20 +223,22 @@ std::string LoggedForm(std::string_view field) {
 void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& files,
                      const CallerNumbers& caller) {
   const std::string name = files.NumberLogFile();
+  // Errors name the file as it is on the disk.
+  const std::string shown = RealPath(fileSystem, name);
   platform::File file;
   platform::DosError result = fileSystem.Open(name, platform::Access::kReadWrite,
                                               platform::Disposition::kOpenOrCreate, file);
   if (result != platform::dos::kOk) {
-    Fail(name, result, runtime_error::kDiskWriteError, "cannot open");
+    Fail(shown, result, runtime_error::kDiskWriteError, "cannot open");
   }
   // Nodes appending at once take turns, so each sees the end the last one left.
   // Closing the file releases the lock.
   result = file.WaitLockRegion(platform::kAppendLockOffset, 1);
   if (result != platform::dos::kOk) {
-    Fail(name, result, runtime_error::kDiskWriteError, "cannot lock");
+    Fail(shown, result, runtime_error::kDiskWriteError, "cannot lock");
   }
-  const std::uint64_t size = CutEndOfFileMark(file, name);
-  std::string text = EndsWithLineEnd(file, name, size) ? std::string() : std::string(kLineEnd);
+  const std::uint64_t size = CutEndOfFileMark(file, shown);
+  std::string text = EndsWithLineEnd(file, shown, size) ? std::string() : std::string(kLineEnd);
   text += NumberLogEntry(caller);
   // Both lines in one write; a write that fails half-way is taken back, so an
   // entry is in the file whole or not at all.
@@ -245,7 +250,7 @@ void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& 
     }
   }
   if (result != platform::dos::kOk) {
-    Fail(name, result, runtime_error::kDiskWriteError, "cannot write");
+    Fail(shown, result, runtime_error::kDiskWriteError, "cannot write");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "shared/file_helpers.h"
 #include "shared/io_error.h"
 
 namespace zvk {
@@ -14,9 +15,9 @@ LocalCallTable LocalCallTable::Open(const platform::FileSystem& fileSystem,
   const platform::DosError opened =
       fileSystem.Open(name, access, platform::Disposition::kOpenExisting, file);
   if (opened != platform::dos::kOk) {
-    ThrowIoError(name, opened, runtime_error::kDiskReadError, "cannot open");
+    ThrowIoError(RealPath(fileSystem, name), opened, runtime_error::kDiskReadError, "cannot open");
   }
-  return LocalCallTable(std::move(name), std::move(file));
+  return LocalCallTable(RealPath(fileSystem, name), std::move(file));
 }
 
 LocalCallTable LocalCallTable::Create(const platform::FileSystem& fileSystem,
@@ -26,9 +27,10 @@ LocalCallTable LocalCallTable::Create(const platform::FileSystem& fileSystem,
   const platform::DosError opened = fileSystem.Open(name, platform::Access::kReadWrite,
                                                     platform::Disposition::kCreateOrTruncate, file);
   if (opened != platform::dos::kOk) {
-    ThrowIoError(name, opened, runtime_error::kDiskWriteError, "cannot create");
+    ThrowIoError(RealPath(fileSystem, name), opened, runtime_error::kDiskWriteError,
+                 "cannot create");
   }
-  return LocalCallTable(std::move(name), std::move(file));
+  return LocalCallTable(RealPath(fileSystem, name), std::move(file));
 }
 
 std::uint64_t LocalCallTable::Count() const {

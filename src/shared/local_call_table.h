@@ -54,6 +54,7 @@ class LocalCallTable {
   void Commit();
   void Close() { file_.Close(); }
 
+  // The table's file as a full path on this system, as errors name it.
   const std::string& Name() const { return name_; }
 
  private:
