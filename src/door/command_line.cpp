@@ -75,9 +75,10 @@ constexpr OptionHelp kSysOpModes[] = {
     {"--show", "FILE",
      "print EXITINFO.BBS, USERS.BBS, DIALED.DAT, LOCDIAL.DAT,\n"
      "a Hudson base (its directory) or a JAM base as text"},
-    {"--report", "[--since YYYY-MM-DD] [--until YYYY-MM-DD] [--csv] [LOGFILE...]",
+    {"--report", "[LOGFILE...]",
      "how the runs in the log ended, per day and in total,\n"
-     "and who waits for a manual verification"},
+     "and who waits for a manual verification; with\n"
+     "--since YYYY-MM-DD, --until YYYY-MM-DD, --csv"},
 };
 
 constexpr OptionGroup kDoorOptionGroups[] = {

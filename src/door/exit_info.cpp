@@ -32,7 +32,7 @@ ExitInfoFile::ExitInfoFile(const platform::FileSystem& fileSystem, std::string n
 void ExitInfoFile::WriteExitInfo() {
   // The BBS reads the record back from the path: a file renamed over it, or
   // its deletion, leaves the door's open file where the BBS never looks.
-  if (!platform::PathNamesOpenFile(file_.HostPath(), file_.Descriptor())) {
+  if (!platform::PathNamesOpenFile(realPath_, file_.Descriptor())) {
     throw IoError(realPath_, runtime_error::kDiskWriteError, "cannot write",
                   "no longer the file the door read at start-up (replaced or deleted)");
   }

@@ -252,9 +252,13 @@ TEST_F(DoorLineTest, HangUpAndStopSignalsEndTheDoorInOrder) {
     EXPECT_NE(settings.c_lflag & ECHO, 0u);
     EXPECT_NE(settings.c_lflag & ICANON, 0u);
     EXPECT_EQ(BoardFile("EXITINFO.BBS"), exitInfo);
-    // The log is closed as at any end of a run: with its empty line.
-    EXPECT_TRUE(BoardFile("ZARVIK.LOG").ends_with(" ran Zarvik.\r\n\r\n"))
-        << BoardFile("ZARVIK.LOG");
+    // The log is closed as at any end of a run: its closing line, then the
+    // empty line.
+    const std::string run = BoardFile("ZARVIK.LOG");
+    const std::size_t closing = run.rfind(" - Run ended: ");
+    EXPECT_NE(closing, std::string::npos) << run;
+    EXPECT_GT(closing, run.rfind(" ran Zarvik.")) << run;
+    EXPECT_TRUE(run.ends_with("\r\n\r\n")) << run;
   }
   const std::string log = BoardFile("ZARVIK.LOG");
   EXPECT_NE(log.find(" - Demo Caller ran Zarvik."), std::string::npos) << log;
@@ -336,7 +340,7 @@ TEST_F(DoorLineTest, ALogOnAFullDiskLosesItsLinesButNotTheLockOutNorTheNotice) {
   // Room for the start line (" - Demo Caller ran Zarvik.") and nothing after it.
   constexpr rlim_t kLimit = 64 * 1024;
   const std::size_t startLine =
-      std::string("\xFA 12:00:00 01-01-2000 - Demo Caller ran Zarvik.\r\n").size();
+      std::string("\xFA 12:00:00 01-01-2000 [Node 1] - Demo Caller ran Zarvik.\r\n").size();
   std::ofstream(board_ + "/ZARVIK.LOG", std::ios::binary) << std::string(kLimit - startLine, '#');
   const std::string errors = scratch_ / "stderr.txt";
 
@@ -377,7 +381,9 @@ TEST_F(DoorLineTest, ALogOnAFullDiskLosesItsLinesButNotTheLockOutNorTheNotice) {
   }
   EXPECT_TRUE(Has(base, "Previously Called Phone Number"));
   const std::string reported = test::ReadWholeFile(errors);
-  EXPECT_TRUE(Has(reported, "ZARVIK: log line not written (cannot write ZARVIK.LOG: ")) << reported;
+  EXPECT_TRUE(
+      Has(reported, "ZARVIK: log line not written (cannot write " + board_ + "/ZARVIK.LOG: "))
+      << reported;
   EXPECT_TRUE(Has(reported, "): - Number was previously called.\n")) << reported;
   EXPECT_EQ(BoardFile("ZARVIK.LOG").size(), kLimit);
 }
