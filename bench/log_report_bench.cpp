@@ -20,11 +20,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.h"
 #include "door/log_line_form.h"
 #include "door/log_report.h"
 #include "door/run_outcome.h"
 
 namespace {
+
+using zvk::bench::CountLinesWithWc;
+using zvk::bench::Milliseconds;
+using zvk::bench::PeakRssKb;
 
 constexpr std::uint64_t kLogBytes = 1ull << 30;
 constexpr int kNodes = 16;
@@ -93,39 +98,6 @@ class GeneratedLog {
 const GeneratedLog& TheLog() {
   static const GeneratedLog log;
   return log;
-}
-
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-extern "C" char** environ;
-
-// Runs `wc -l path` with its output thrown away and waits for it.
-void CountLinesWithWc(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = "wc";
-  std::string option = "-l";
-  std::string file = path;
-  char* argv[] = {program.data(), option.data(), file.data(), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "wc", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child || status != 0) {
-    throw std::runtime_error("wc -l failed");
-  }
-}
-
-double Milliseconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 void BM_ReportOverOneGigabyteAgainstWcL(benchmark::State& state) {

@@ -24,12 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "door/number_checks.h"
 #include "door/user_record.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 
 namespace {
+
+using zvk::bench::CountLinesWithWc;
+using zvk::bench::Milliseconds;
+using zvk::bench::PeakRssKb;
 
 constexpr int kUsers = 100'000;
 constexpr int kLoggedCallers = 500'000;  // two lines each
@@ -91,12 +96,6 @@ const Board& TheBoard() {
 // A caller whose numbers nobody has: every scan reads to the end.
 constexpr zvk::CallerNumbers kStranger{"New Caller", "999-999-9999", "888-888-8888"};
 
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 std::uint64_t ReadWholeFile(const std::string& path) {
   zvk::platform::File file;
   if (file.Open(path, zvk::platform::Access::kRead, zvk::platform::Disposition::kOpenExisting) !=
@@ -123,33 +122,6 @@ std::uint64_t FileSize(const std::string& path) {
 void Finish(benchmark::State& state, const std::string& path) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
   state.counters["peak_rss_kB"] = static_cast<double>(PeakRssKb());
-}
-
-extern "C" char** environ;
-
-// Runs `wc -l path` with its output thrown away and waits for it.
-void CountLinesWithWc(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = "wc";
-  std::string option = "-l";
-  std::string file = path;
-  char* argv[] = {program.data(), option.data(), file.data(), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "wc", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child || status != 0) {
-    throw std::runtime_error("wc -l failed");
-  }
-}
-
-double Milliseconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 // Times scan and baseline alternately on each iteration, so that both see the

@@ -89,6 +89,27 @@ std::optional<std::uint8_t> Cp437OfCodePoint(char32_t codePoint) {
   return std::nullopt;
 }
 
+// The lead byte of a UTF-8 sequence: how many bytes the sequence has and the
+// code point's bits it holds; nothing for a byte that cannot lead one
+// (continuation bytes, overlong forms, beyond U+10FFFF).
+struct Utf8Lead {
+  std::size_t length;
+  char32_t bits;
+};
+
+std::optional<Utf8Lead> LeadOf(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return Utf8Lead{2, static_cast<char32_t>(lead & 0x1F)};
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return Utf8Lead{3, static_cast<char32_t>(lead & 0x0F)};
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return Utf8Lead{4, static_cast<char32_t>(lead & 0x07)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void AppendCp437AsUtf8(std::string_view text, std::string& out) {
@@ -103,21 +124,12 @@ void AppendCp437AsUtf8(std::string_view text, std::string& out) {
 }
 
 Utf8Parse ParseUtf8(std::string_view bytes) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
+  const std::optional<Utf8Lead> lead = LeadOf(static_cast<std::uint8_t>(bytes[0]));
+  if (!lead) {
     return {Utf8Parse::kDropped};
   }
+  const std::size_t length = lead->length;
+  char32_t codePoint = lead->bits;
   for (std::size_t i = 1; i < length; ++i) {
     if (i >= bytes.size()) {
       return {Utf8Parse::kIncomplete};
@@ -170,21 +182,12 @@ std::optional<std::uint8_t> Cp437OfGlyph(char32_t codePoint) {
 // The code point of the UTF-8 sequence at the start of bytes and its length,
 // or nothing when it is malformed.
 std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view bytes) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
+  const std::optional<Utf8Lead> lead = LeadOf(static_cast<std::uint8_t>(bytes[0]));
+  if (!lead) {
     return std::nullopt;
   }
+  const std::size_t length = lead->length;
+  char32_t codePoint = lead->bits;
   if (bytes.size() < length) {
     return std::nullopt;
   }
