@@ -1,10 +1,12 @@
 #include "platform/support/tmux_session.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace zvk::test {
@@ -62,7 +64,22 @@ bool HaveTmux() {
 TmuxSession::TmuxSession(const ScratchDir& dir)
     : socket_(UniqueSocketName()), config_(dir.Write("tmux.conf", kConfig)) {}
 
+// A program still running in the pane is killed outright before the server
+// goes: the hang-up kill-server sends would start an instrumented build's
+// leak check in the middle of the program's own signal handling, where it can
+// spin for ever as an orphan.
 TmuxSession::~TmuxSession() {
+  const std::string panes = Tmux({"list-panes", "-a", "-F", "#{pane_pid}"}).output;
+  std::size_t at = 0;
+  while (at < panes.size()) {
+    const std::size_t end = panes.find('\n', at);
+    const std::string line = panes.substr(at, end == std::string::npos ? end : end - at);
+    at = end == std::string::npos ? panes.size() : end + 1;
+    const long pid = std::strtol(line.c_str(), nullptr, 10);
+    if (pid > 1) {
+      ::kill(static_cast<pid_t>(-pid), SIGKILL);  // the pane's whole process group
+    }
+  }
   Tmux({"kill-server"});
 }
 
