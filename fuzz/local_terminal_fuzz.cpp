@@ -5,13 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/terminal_renderer.h"
 
 namespace {
+
+// The scan codes of Alt with a letter, a digit, "-", "=", Backspace or Enter.
+bool AltScanCode(std::uint8_t code) {
+  return code == 0x0E || (code >= 0x10 && code <= 0x19) || code == 0x1C ||
+         (code >= 0x1E && code <= 0x26) || (code >= 0x2C && code <= 0x32) ||
+         (code >= 0x78 && code <= 0x83);
+}
 
 bool KnownScanCode(std::uint8_t code) {
   using namespace zvk::platform::scan;
@@ -28,7 +37,7 @@ bool KnownScanCode(std::uint8_t code) {
     case kDelete:
       return true;
     default:
-      return code >= kF1 && code <= kF10;
+      return (code >= kF1 && code <= kF10) || AltScanCode(code);
   }
 }
 
@@ -36,7 +45,11 @@ void CheckScreen(std::string_view text, const std::uint8_t* window) {
   zvk::platform::Screen screen;
   screen.SetWindow(
       {1 + window[0] % 80, 1 + window[1] % 25, 1 + window[2] % 80, 1 + window[3] % 25});
-  zvk::platform::TerminalRenderer renderer(screen, -1);
+  static const std::unique_ptr<zvk::platform::Clock> clock = zvk::platform::MakeSystemClock();
+  // Both colour depths: the 24-bit one also draws palette changes.
+  const auto depth = window[3] % 2 == 0 ? zvk::platform::ColourDepth::kAnsi16
+                                        : zvk::platform::ColourDepth::kDirect24;
+  zvk::platform::TerminalRenderer renderer(screen, -1, *clock, depth);
   renderer.Enter();
   renderer.TakeUpdate();
   screen.Write(text);
