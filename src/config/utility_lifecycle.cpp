@@ -18,8 +18,6 @@ using platform::DosError;
 
 constexpr std::string_view kBbsConfigName = "Config.Ra";
 constexpr char kMiddleDot = '\xFA';
-// The characters a path field of ZARVIK.CFG holds.
-constexpr std::size_t kPathFieldCapacity = 64;
 
 // Where CONFIG.RA keeps the texts the import takes.
 namespace ra_offset {
@@ -94,7 +92,7 @@ void VersionConflict(ConfigSession& session) {
 void ImportWholePath(ConfigRecord& record, void (ConfigRecord::*set)(std::string_view),
                      std::string_view fieldName, const std::string& path,
                      std::vector<std::string>& tooLong) {
-  if (path.size() > kPathFieldCapacity) {
+  if (path.size() > config_capacity::kPath) {
     tooLong.emplace_back(fieldName);
     return;
   }

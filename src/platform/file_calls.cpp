@@ -27,7 +27,6 @@ class Posix final : public FileCalls {
   }
   int Sync(int descriptor) override { return fsync(descriptor); }
   int ChangeMode(int descriptor, mode_t mode) override { return fchmod(descriptor, mode); }
-  int ChangePathMode(const char* path, mode_t mode) override { return chmod(path, mode); }
   int Rename(const char* from, const char* to, unsigned flags) override {
     return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
   }

@@ -31,7 +31,6 @@ class FileCalls {
   virtual int Lock(int descriptor, int command, struct flock& region) = 0;
   virtual int Sync(int descriptor) = 0;
   virtual int ChangeMode(int descriptor, mode_t mode) = 0;
-  virtual int ChangePathMode(const char* path, mode_t mode) = 0;
   // renameat2 in the current directory; flags as renameat2's (RENAME_NOREPLACE).
   virtual int Rename(const char* from, const char* to, unsigned flags) = 0;
   virtual int Remove(const char* path) = 0;

@@ -305,25 +305,6 @@ DosError FileSystem::Rename(std::string_view from, std::string_view to) const {
   return dos::kOk;
 }
 
-DosError FileSystem::Replace(std::string_view from, std::string_view to) const {
-  const std::string source = HostPath(from);
-  const std::string target = HostPath(to);
-  struct stat old {};
-  mode_t mode = 0;
-  if (stat(target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode = NewFileMode();
-  }
-  if (calls_->ChangePathMode(source.c_str(), mode) != 0) {
-    return DosErrorForPath(errno, source);
-  }
-  if (calls_->Rename(source.c_str(), target.c_str(), 0) != 0) {
-    return DosErrorForPath(errno, target);
-  }
-  return dos::kOk;
-}
-
 std::vector<DirEntry> FileSystem::Search(std::string_view pattern, unsigned attributes) const {
   const auto [directory, namePattern] = SplitPattern(pattern);
   std::vector<DirEntry> found;

@@ -68,11 +68,6 @@ class FileSystem {
   DosError Remove(std::string_view dosPath) const;  // files only; a directory gives 5
   // Like DOS, never replaces an existing file: that gives 5 (access denied).
   DosError Rename(std::string_view from, std::string_view to) const;
-  // Puts the file from in the place of to in one step (rename(2)), replacing
-  // a file of that name, so a reader sees either the old file or the new one
-  // whole. The new file takes the old one's permission bits; with no old file
-  // it gets the usual ones of a new file (0666 less the umask).
-  DosError Replace(std::string_view from, std::string_view to) const;
 
   // DOS directory search: the pattern's last component may hold the wildcards
   // "*" and "?", matched without regard to case on the name and extension

@@ -196,21 +196,6 @@ TEST_F(FileSystemTest, RenameRefusesToReplaceAFile) {
   EXPECT_EQ(fs_.Rename("C:\\RA\\MSGBASE\\GONE", "C:\\RA\\MSGBASE\\X"), dos::kFileNotFound);
 }
 
-TEST_F(FileSystemTest, ReplacePutsANewFileInTheOldOnesPlaceWithItsPermissions) {
-  const std::string users = scratch_ / "ra/msgbase/users.bbs";
-  ASSERT_EQ(chmod(users.c_str(), 0640), 0);
-  EXPECT_EQ(fs_.Replace("C:\\RA\\MSGBASE\\MSGTMP", "C:\\RA\\MSGBASE\\USERS.BBS"), dos::kOk);
-  EXPECT_EQ(scratch_.Read("ra/msgbase/users.bbs"), "no extension");
-  EXPECT_FALSE(fs_.Exists("C:\\RA\\MSGBASE\\MSGTMP"));
-  struct stat info {};
-  ASSERT_EQ(stat(users.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-
-  EXPECT_EQ(fs_.Replace("C:\\RA\\MSGBASE\\MSGHDR.BBS", "C:\\RA\\MSGBASE\\NEW.BBS"), dos::kOk);
-  EXPECT_TRUE(fs_.Exists("C:\\RA\\MSGBASE\\NEW.BBS"));
-  EXPECT_EQ(fs_.Replace("C:\\RA\\MSGBASE\\GONE", "C:\\RA\\MSGBASE\\NEW.BBS"), dos::kFileNotFound);
-}
-
 TEST_F(FileSystemTest, CreateUniqueMakesANewFileAndNamesItDosStyle) {
   std::string first;
   std::string second;

@@ -107,10 +107,6 @@ int FaultyFileCalls::ChangeMode(int descriptor, mode_t mode) {
   return real_.ChangeMode(descriptor, mode);
 }
 
-int FaultyFileCalls::ChangePathMode(const char* path, mode_t mode) {
-  return real_.ChangePathMode(path, mode);
-}
-
 int FaultyFileCalls::Rename(const char* from, const char* to, unsigned flags) {
   if (const int error = Next(FileCall::kRename)) {
     return Refuse(error);

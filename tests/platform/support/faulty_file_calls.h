@@ -79,7 +79,6 @@ class FaultyFileCalls final : public platform::FileCalls {
   int Lock(int descriptor, int command, struct flock& region) override;
   int Sync(int descriptor) override;
   int ChangeMode(int descriptor, mode_t mode) override;
-  int ChangePathMode(const char* path, mode_t mode) override;
   int Rename(const char* from, const char* to, unsigned flags) override;
   int Remove(const char* path) override;
   int CreateUnique(char* pattern, int flags) override;
