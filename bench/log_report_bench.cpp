@@ -21,9 +21,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "door/log_line_form.h"
-#include "door/log_report.h"
-#include "door/run_outcome.h"
+#include "door/records/log_line_form.h"
+#include "door/startup/run_outcome.h"
+#include "door/tools/log_report.h"
 
 namespace {
 

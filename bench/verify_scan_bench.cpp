@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "door/number_checks.h"
-#include "door/user_record.h"
+#include "door/records/number_checks.h"
+#include "door/records/user_record.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 

@@ -6,14 +6,23 @@ cmake_minimum_required(VERSION 3.20)
 #
 # Folders: each may include itself and the folders listed after it. Program
 # entry points (*_main.cpp) sit above everything and may include anything.
+#
+# The door's session code is one library in four rooms (its start-up, the BBS's
+# records, the caller's screens, the SysOp's tools) with one layer list: the
+# rooms group the files, the layers order the modules across them.
+set(door_rooms door/startup door/records door/screens door/tools)
+string(JOIN "," door_room_list ${door_rooms})
 set(folder_rules
   "platform:platform"
   "shared:shared,platform"
   "console:console,platform"
   "config:config,console,shared,platform"
-  "door/messages:door/messages,shared,platform"
-  "door:door,door/messages,console,shared,platform"
-  "door/verify:door/verify,door,door/messages,console,shared,platform")
+  "door/messages:door/messages,shared,platform")
+foreach(room IN LISTS door_rooms)
+  list(APPEND folder_rules "${room}:${door_room_list},door/messages,console,shared,platform")
+endforeach()
+list(APPEND folder_rules
+  "door/verify:door/verify,${door_room_list},door/messages,console,shared,platform")
 
 # Inside a folder with a list here, modules from the bottom up, one layer an
 # entry: a module includes only modules of lower entries (and its own header).
@@ -37,6 +46,16 @@ set(layers_door/verify
   "modem_command;callback_login"
   "dial_back"
   "verification")
+
+# The folder whose layer list holds the modules of folder: the door's rooms
+# share the list of "door".
+function(layer_group folder out)
+  if(folder IN_LIST door_rooms)
+    set(${out} "door" PARENT_SCOPE)
+  else()
+    set(${out} "${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # The index of the entry of layers that holds module, or -1.
 function(layer_of layers module out)
@@ -70,10 +89,11 @@ foreach(source IN LISTS sources)
     list(APPEND failures "${name}: its folder has no place in the layers")
     continue()
   endif()
-  if(DEFINED layers_${folder})
-    layer_of(layers_${folder} "${module}" own_layer)
+  layer_group("${folder}" group)
+  if(DEFINED layers_${group})
+    layer_of(layers_${group} "${module}" own_layer)
     if(own_layer EQUAL -1)
-      list(APPEND failures "${name}: its module has no place in the layers of ${folder}")
+      list(APPEND failures "${name}: its module has no place in the layers of ${group}")
       continue()
     endif()
   endif()
@@ -82,16 +102,17 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "^#include \"([^\"]*)\".*$" "\\1" header "${line}")
     get_filename_component(header_folder "${header}" DIRECTORY)
     get_filename_component(header_module "${header}" NAME_WE)
+    layer_group("${header_folder}" header_group)
     if(NOT header_folder IN_LIST allowed)
       list(APPEND failures "${name} includes ${header}, from a folder above its own")
-    elseif(folder STREQUAL "door/verify" AND header_folder STREQUAL "door")
+    elseif(folder STREQUAL "door/verify" AND header_group STREQUAL "door")
       layer_of(door_session_layers "${header_module}" header_layer)
       if(header_layer EQUAL -1)
         list(APPEND failures "${name} includes ${header}, above the door's session code")
       endif()
-    elseif(header_folder STREQUAL folder AND DEFINED layers_${folder}
+    elseif(header_group STREQUAL group AND DEFINED layers_${group}
            AND NOT header_module STREQUAL module)
-      layer_of(layers_${folder} "${header_module}" header_layer)
+      layer_of(layers_${group} "${header_module}" header_layer)
       if(header_layer EQUAL -1 OR NOT header_layer LESS own_layer)
         list(APPEND failures "${name} includes ${header}, not of a lower layer")
       endif()

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "door/caller_values.h"
-#include "door/drop_file.h"
+#include "door/records/drop_file.h"
+#include "door/startup/caller_values.h"
 #include "scratch_file.h"
 #include "shared/io_error.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/number_checks.h"
+#include "door/records/number_checks.h"
 #include "scratch_file.h"
 #include "shared/dos_text_lines.h"
 

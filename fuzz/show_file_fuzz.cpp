@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "door/record_show.h"
+#include "door/tools/record_show.h"
 #include "platform/file_system.h"
 
 namespace {

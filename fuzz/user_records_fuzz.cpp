@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "door/exit_info.h"
-#include "door/number_checks.h"
-#include "door/user_record.h"
+#include "door/records/exit_info.h"
+#include "door/records/number_checks.h"
+#include "door/records/user_record.h"
 #include "scratch_file.h"
 #include "shared/io_error.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "door/command_line.h"
+#include "door/startup/command_line.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "door/exit_info.h"
-#include "door/user_record.h"
+#include "door/records/exit_info.h"
+#include "door/records/user_record.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/support/helper_programs.h"

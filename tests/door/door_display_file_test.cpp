@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "door/display_file.h"
-#include "door/screens.h"
+#include "door/screens/display_file.h"
+#include "door/screens/screens.h"
 #include "door/support/door_harness.h"
 #include "shared/io_error.h"
 

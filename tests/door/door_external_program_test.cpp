@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/external_program.h"
+#include "door/startup/external_program.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"

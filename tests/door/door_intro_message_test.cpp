@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/intro_message.h"
+#include "door/screens/intro_message.h"
 #include "door/support/door_harness.h"
 #include "messages/support/hudson_reader.h"
 #include "platform/support/helper_programs.h"

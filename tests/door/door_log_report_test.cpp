@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "door/log_report.h"
-#include "door/run_outcome.h"
+#include "door/startup/run_outcome.h"
+#include "door/tools/log_report.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "door/log_file.h"
+#include "door/records/log_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/support/faulty_file_calls.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "door/exit_info.h"
-#include "door/main_flow.h"
-#include "door/session_end.h"
+#include "door/records/exit_info.h"
+#include "door/screens/main_flow.h"
+#include "door/screens/session_end.h"
 #include "door/support/door_harness.h"
 
 namespace zvk {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "console/support/caller_terminal.h"
-#include "door/exit_info.h"
-#include "door/user_record.h"
+#include "door/records/exit_info.h"
+#include "door/records/user_record.h"
 #include "messages/support/hudson_reader.h"
 #include "messages/support/jam_reader.h"
 #include "platform/file_system.h"

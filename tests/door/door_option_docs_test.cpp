@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door/command_line.h"
+#include "door/startup/command_line.h"
 #include "shared/program_options.h"
 
 namespace zvk {

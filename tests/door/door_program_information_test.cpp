@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "door/program_information.h"
+#include "door/screens/program_information.h"
 #include "door/support/door_harness.h"
 
 namespace zvk {

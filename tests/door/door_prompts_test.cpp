@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "door/caller_dialogue.h"
-#include "door/prompts.h"
-#include "door/screens.h"
+#include "door/screens/caller_dialogue.h"
+#include "door/screens/prompts.h"
+#include "door/screens/screens.h"
 #include "door/support/door_harness.h"
 
 namespace zvk {

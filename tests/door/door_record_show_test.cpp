@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "door/messages/message_poster.h"
-#include "door/record_show.h"
 #include "door/support/door_board_builder.h"
+#include "door/tools/record_show.h"
 #include "messages/support/jam_reader.h"
 #include "messages/support/scratch_directory.h"
 #include "platform/clock.h"

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <string>
 
-#include "door/caller_values.h"
-#include "door/drop_file.h"
-#include "door/exit_info.h"
+#include "door/records/drop_file.h"
+#include "door/records/exit_info.h"
+#include "door/startup/caller_values.h"
 #include "platform/file_system.h"
 #include "platform/support/faulty_file_calls.h"
 #include "platform/support/scratch_dir.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "door/log_line_form.h"
+#include "door/records/log_line_form.h"
 #include "door/support/door_calls.h"
 #include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "door/log_file.h"
-#include "door/log_line_form.h"
-#include "door/run_outcome.h"
+#include "door/records/log_file.h"
+#include "door/records/log_line_form.h"
+#include "door/startup/run_outcome.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/support/scratch_dir.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "door/page_header.h"
-#include "door/screens.h"
+#include "door/screens/page_header.h"
+#include "door/screens/screens.h"
 #include "door/support/door_harness.h"
 
 namespace zvk {

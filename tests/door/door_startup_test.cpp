@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "door/door_startup.h"
+#include "door/startup/door_startup.h"
 #include "door/support/door_harness.h"
 
 namespace zvk {

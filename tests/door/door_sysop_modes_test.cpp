@@ -11,9 +11,9 @@
 #include <functional>
 #include <sstream>
 
-#include "door/installation_check.h"
 #include "door/messages/message_poster.h"
-#include "door/record_show.h"
+#include "door/tools/installation_check.h"
+#include "door/tools/record_show.h"
 #include "messages/support/jam_reader.h"
 #include "messages/support/scratch_directory.h"
 #include "platform/clock.h"

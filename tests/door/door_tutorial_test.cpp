@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
-#include "door/main_flow.h"
+#include "door/screens/main_flow.h"
+#include "door/screens/tutorial.h"
 #include "door/support/door_harness.h"
-#include "door/tutorial.h"
 
 namespace zvk {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "door/log_line_form.h"
+#include "door/records/log_line_form.h"
 #include "door/support/verification_rig.h"
 #include "messages/support/base_files.h"
 #include "messages/support/hudson_reader.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "door/number_checks.h"
+#include "door/records/number_checks.h"
+#include "door/records/user_record.h"
 #include "door/support/verification_rig.h"
-#include "door/user_record.h"
 #include "door/verify/event_log.h"
 #include "door/verify/verification.h"
 #include "shared/io_error.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "door/caller_dialogue.h"
-#include "door/dialable_number.h"
-#include "door/door_posting.h"
+#include "door/records/dialable_number.h"
+#include "door/records/door_posting.h"
+#include "door/screens/caller_dialogue.h"
 #include "door/support/verification_rig.h"
 #include "door/verify/sysop_notices.h"
 #include "platform/file_system.h"

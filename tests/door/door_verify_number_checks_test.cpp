@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/number_checks.h"
+#include "door/records/number_checks.h"
 #include "door/support/door_board_builder.h"
 #include "platform/file_system.h"
 #include "platform/support/faulty_file_calls.h"

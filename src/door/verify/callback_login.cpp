@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "door/caller_dialogue.h"
-#include "door/door_posting.h"
-#include "door/prompts.h"
-#include "door/screens.h"
-#include "door/session_end.h"
+#include "door/records/door_posting.h"
+#include "door/screens/caller_dialogue.h"
+#include "door/screens/prompts.h"
+#include "door/screens/screens.h"
+#include "door/screens/session_end.h"
 #include "door/verify/door_numbers.h"
 #include "door/verify/event_log.h"
 #include "door/verify/sysop_notices.h"

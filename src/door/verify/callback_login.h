@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/door_context.h"
+#include "door/startup/door_context.h"
 #include "shared/config_record.h"
 
 namespace zvk {

@@ -4,7 +4,7 @@
 // SysOp's dialing display. The caller's carrier is not watched meanwhile.
 #pragma once
 
-#include "door/door_context.h"
+#include "door/startup/door_context.h"
 
 namespace zvk {
 

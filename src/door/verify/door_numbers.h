@@ -2,8 +2,8 @@
 // the caller's name and the two numbers of the caller's own record.
 #pragma once
 
-#include "door/door_context.h"
-#include "door/number_checks.h"
+#include "door/records/number_checks.h"
+#include "door/startup/door_context.h"
 
 namespace zvk {
 

@@ -1,8 +1,8 @@
 #include "door/verify/sysop_notices.h"
 
-#include "door/dialable_number.h"
-#include "door/door_posting.h"
-#include "door/screens.h"
+#include "door/records/dialable_number.h"
+#include "door/records/door_posting.h"
+#include "door/screens/screens.h"
 #include "shared/dates.h"
 #include "shared/text_helpers.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door_context.h"
+#include "door/startup/door_context.h"
 #include "shared/config_record.h"
 
 namespace zvk {

@@ -4,7 +4,7 @@
 // called back (or upgraded, or sent away) after two explanations and consents.
 #pragma once
 
-#include "door/door_context.h"
+#include "door/startup/door_context.h"
 
 namespace zvk {
 

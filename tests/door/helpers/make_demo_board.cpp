@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "door/exit_info.h"
+#include "door/records/exit_info.h"
+#include "door/records/user_record.h"
 #include "door/support/door_board_builder.h"
-#include "door/user_record.h"
 #include "platform/file_system.h"
 #include "shared/config_record.h"
 #include "shared/crc32.h"

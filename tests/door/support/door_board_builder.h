@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/user_record.h"
+#include "door/records/user_record.h"
 
 namespace zvk::test {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "door/records/user_record.h"
 #include "door/support/door_board_builder.h"
-#include "door/user_record.h"
 #include "shared/config_record.h"
 
 namespace zvk::test {

@@ -22,7 +22,7 @@
 #include "console/line_operations.h"
 #include "console/support/console_rig.h"
 #include "console/windows.h"
-#include "door/door_context.h"
+#include "door/startup/door_context.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/screen.h"

@@ -1,6 +1,6 @@
 #include "door/support/verification_rig.h"
 
-#include "door/log_line_form.h"
+#include "door/records/log_line_form.h"
 #include "door/verify/verification.h"
 #include "messages/support/base_files.h"
 #include "shared/crc32.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/exit_info.h"
+#include "door/records/exit_info.h"
 #include "door/support/door_board_builder.h"
 #include "door/support/door_harness.h"
 #include "messages/support/hudson_reader.h"
