@@ -25,19 +25,35 @@ echo "== fuzz targets, a short run each"
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZVK_FUZZ=ON
 cmake --build build/fuzz -j "$jobs"
 fuzz_seconds=${ZVK_FUZZ_SECONDS:-15}
+# One fuzz target per core at a time; each writes its output to its own log and
+# its exit status to a file, so a failure is reported by name with its log.
+fuzz_one() {
+  local target=$1 name corpora
+  name=$(basename "$target")
+  corpora=("build/fuzz/corpus/$name")
+  mkdir -p "${corpora[0]}"
+  [ -d "$root/fuzz/corpus/$name" ] && corpora+=("$root/fuzz/corpus/$name")
+  set +e
+  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "${corpora[@]}" >"build/fuzz/$name.log" 2>&1
+  echo $? >"build/fuzz/$name.status"
+}
+rm -f build/fuzz/*.status
 for target in build/fuzz/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
-  name=$(basename "$target")
-  seeds="$root/fuzz/corpus/$name"
-  work="build/fuzz/corpus/$name"
-  mkdir -p "$work"
-  echo "-- $name for ${fuzz_seconds}s"
-  if [ -d "$seeds" ]; then
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$seeds" 2>&1 | tail -n 3
-  else
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
-  fi
-  test "${PIPESTATUS[0]}" -eq 0
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  echo "-- $(basename "$target") for ${fuzz_seconds}s"
+  fuzz_one "$target" &
 done
+wait
+fuzz_failed=0
+for status in build/fuzz/*.status; do
+  name=$(basename "$status" .status)
+  if [ "$(cat "$status")" != 0 ]; then
+    echo "-- $name failed:"
+    tail -n 40 "build/fuzz/$name.log"
+    fuzz_failed=1
+  fi
+done
+test "$fuzz_failed" -eq 0
 
 echo "== all tests passed"
