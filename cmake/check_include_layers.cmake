@@ -1,6 +1,10 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails when a source file includes a header of a layer above its own, so the
 # arrows between the modules point down only and no include cycle comes back.
+# Every include line counts, whatever its spacing ("# include", "  #include")
+# and delimiters: a project header named in angle brackets is checked like one
+# in quotes, and an include the check cannot read (a macro, a path relative to
+# the including file) fails.
 #
 # Run as: cmake -DSOURCE_DIR=<repo>/src -P check_include_layers.cmake
 #
@@ -51,6 +55,24 @@ function(layer_of layers module out)
   set(${out} -1 PARENT_SCOPE)
 endfunction()
 
+# The first folder of every rule: a header path in angle brackets that starts
+# with one of them is the project's own.
+set(project_roots "")
+foreach(rule IN LISTS folder_rules)
+  string(REGEX REPLACE "[:/].*$" "" root "${rule}")
+  list(APPEND project_roots "${root}")
+endforeach()
+list(REMOVE_DUPLICATES project_roots)
+
+function(project_header header out)
+  string(REGEX REPLACE "/.*$" "" root "${header}")
+  if(header MATCHES "/" AND root IN_LIST project_roots)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(failures "")
 file(GLOB_RECURSE sources "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 foreach(source IN LISTS sources)
@@ -77,9 +99,25 @@ foreach(source IN LISTS sources)
       continue()
     endif()
   endif()
-  file(STRINGS "${source}" includes REGEX "^#include \"")
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^#include \"([^\"]*)\".*$" "\\1" header "${line}")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_1}")
+      # System and library headers in angle brackets are not the layers' business.
+      project_header("${header}" is_project)
+      if(NOT is_project)
+        continue()
+      endif()
+    else()
+      list(APPEND failures "${name}: an include the check cannot read: ${line}")
+      continue()
+    endif()
+    if(NOT header MATCHES "/" OR header MATCHES "(^|/)\\.\\.?/")
+      list(APPEND failures "${name} includes ${header}: name a project header by its path from src/")
+      continue()
+    endif()
     get_filename_component(header_folder "${header}" DIRECTORY)
     get_filename_component(header_module "${header}" NAME_WE)
     if(NOT header_folder IN_LIST allowed)
