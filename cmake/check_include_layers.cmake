@@ -41,6 +41,16 @@ set(layers_door/verify
   "modem_command;callback_login"
   "dial_back"
   "verification")
+# The message bases: the message value and the file helpers, the formats, the
+# writers under one interface, the one factory of areas, and the poster on top.
+set(layers_door/messages
+  "text_helpers;hudson_records;jam_records;message;file_search"
+  "packed_time;message_support"
+  "message_area;text_reader;message_listing"
+  "base_writer"
+  "hudson_area;jam_area"
+  "area_factory"
+  "message_poster")
 
 # The index of the entry of layers that holds module, or -1.
 function(layer_of layers module out)
