@@ -4,6 +4,7 @@
 
 #include "door/messages/hudson_area.h"
 #include "door/messages/jam_area.h"
+#include "door/messages/message_listing.h"
 #include "messages/support/hudson_reader.h"
 #include "messages/support/jam_reader.h"
 #include "messages/support/scratch_directory.h"
@@ -90,6 +91,61 @@ TEST_F(AreaTest, KludgesComeFirstAndTheLastLineIsEndedOnce) {
   EXPECT_EQ(jam.messages[2].text, "");  // and a subfield there
   EXPECT_EQ(jam.messages[3].text, "body\r");
   EXPECT_EQ(jam.messages[3].Subfield(7), "y");
+}
+
+// What the --show listing reads back is the message that was posted, in each
+// kind's field widths, with the kludges where each kind keeps them.
+TEST_F(AreaTest, AListedMessageIsTheMessageThatWasAppended) {
+  Message posted;
+  posted.from = "Callback Manager";
+  posted.to = "John Smith";
+  posted.subject = "Welcome to Test BBS!";
+  posted.date = "03-14-96";
+  posted.time = "09:05";
+  posted.isPrivate = true;
+  posted.isLocal = true;
+  posted.kludges.push_back("\x01PID: Zarvik 0.50");
+  posted.AddLine("Line one");
+  posted.AddLine("");
+
+  Message notPrivate = posted;
+  notPrivate.isPrivate = false;
+  notPrivate.isLocal = false;
+  notPrivate.subject = std::string(120, 's');
+
+  for (const bool jam : {false, true}) {
+    const std::string id = jam ? "J" + scratch.File("AREA") : "H007" + scratch.Path() + "/";
+    MessageAreaHandle area = OpenMessageArea(id, services).area;
+    ASSERT_NE(area, nullptr) << id;
+    ASSERT_EQ(area->AppendMessage(posted), dos::kOk) << id;
+    ASSERT_EQ(area->AppendMessage(notPrivate), dos::kOk) << id;
+    area.reset();
+
+    const std::optional<MessageListing> listing =
+        jam ? ListJamBase(files, scratch.File("AREA"))
+            : ListHudsonBoard(files, scratch.Path() + "/", 7);
+    ASSERT_TRUE(listing) << id;
+    ASSERT_EQ(listing->messages.size(), 2u) << id;
+    const Message& first = listing->messages[0].message;
+    EXPECT_EQ(first.from, posted.from) << id;
+    EXPECT_EQ(first.to, posted.to) << id;
+    EXPECT_EQ(first.subject, posted.subject) << id;
+    EXPECT_EQ(first.date, posted.date) << id;
+    EXPECT_EQ(first.time, posted.time) << id;
+    EXPECT_TRUE(first.isPrivate) << id;
+    EXPECT_TRUE(first.isLocal) << id;
+    if (jam) {
+      EXPECT_EQ(first.kludges, posted.kludges);
+      EXPECT_EQ(first.text, posted.text);
+    } else {
+      EXPECT_TRUE(first.kludges.empty());
+      EXPECT_EQ(first.text, posted.kludges[0] + "\r" + posted.text);
+    }
+    const Message& second = listing->messages[1].message;
+    EXPECT_FALSE(second.isPrivate) << id;
+    EXPECT_FALSE(second.isLocal) << id;
+    EXPECT_EQ(second.subject, std::string(jam ? 100 : 72, 's')) << id;
+  }
 }
 
 }  // namespace
