@@ -1,10 +1,11 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails when a source file includes a header of a layer above its own, so the
 # arrows between the modules point down only and no include cycle comes back.
-# Every include line counts, whatever its spacing ("# include", "  #include")
-# and delimiters: a project header named in angle brackets is checked like one
-# in quotes, and an include the check cannot read (a macro, a path relative to
-# the including file) fails.
+# Every include line counts, whatever its spacing ("# include", "  #include"),
+# its spelling ("%:include", a comment or a line splice inside it) and its
+# delimiters: a project header named in angle brackets is checked like one in
+# quotes, and an include the check cannot read (a macro, a path relative to the
+# including file) fails.
 #
 # Run as: cmake -DSOURCE_DIR=<repo>/src -P check_include_layers.cmake
 #
@@ -109,12 +110,20 @@ foreach(source IN LISTS sources)
       continue()
     endif()
   endif()
-  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
+  # The directive lines as the preprocessor sees them: lines spliced at a
+  # backslash, block comments gone, "%:" read as "#". Semicolons would split
+  # the list of lines.
+  file(READ "${source}" content)
+  string(REPLACE ";" "," content "${content}")
+  string(REPLACE "\\\n" "" content "${content}")
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " content "${content}")
+  string(REGEX MATCHALL "(^|\n)[ \t]*(#|%:)[ \t]*include[^\n]*" includes "${content}")
   foreach(line IN LISTS includes)
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
-      set(header "${CMAKE_MATCH_1}")
-    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
-      set(header "${CMAKE_MATCH_1}")
+    string(STRIP "${line}" line)
+    if(line MATCHES "^(#|%:)[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^(#|%:)[ \t]*include[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_2}")
       # System and library headers in angle brackets are not the layers' business.
       project_header("${header}" is_project)
       if(NOT is_project)

@@ -17,6 +17,10 @@ set(wrong_forms
   "#  include  <shared/dates.h>  // a comment"
   "#include \"../shared/dates.h\""
   "#include \"dates.h\""
+  "%:include <shared/dates.h>"
+  "#/* a comment */include \"shared/dates.h\""
+  "#include \\\n  \"shared/dates.h\""
+  "#\\\ninclude <shared/dates.h>"
   "#include ZVK_DATES_HEADER")
 set(wrong_layer_forms
   "#include <door/messages/message_poster.h>"
@@ -29,7 +33,10 @@ function(write_tree root wrong extra)
   file(WRITE "${root}/platform/file.h" "#pragma once\n#include <string>\n#include <sys/types.h>\n")
   file(WRITE "${root}/platform/clock.h" "#pragma once\n#include \"platform/file.h\"\n")
   file(WRITE "${root}/shared/dates.h" "#pragma once\n#include <platform/clock.h>\n")
-  file(WRITE "${root}/shared/dates.cpp" "#include \"shared/dates.h\"\n\n#include <vector>\n")
+  # Right includes in the rarer spellings, which the check must read, not refuse.
+  file(WRITE "${root}/shared/dates.cpp"
+       "#include \"shared/dates.h\"\n\n%:include <vector>\n#/* kept */include \"platform/file.h\"\n"
+       "#include \\\n  \"platform/clock.h\"\n")
   file(WRITE "${root}/door/messages/text_helpers.h" "#pragma once\n#include \"shared/dates.h\"\n")
   file(WRITE "${root}/door/messages/message_poster.h"
        "#pragma once\n#include <door/messages/text_helpers.h>\n")
@@ -75,6 +82,6 @@ expect_failures("door/messages/text_helpers.h" ${wrong_layer_forms})
 file(REMOVE_RECURSE "${WORK}")
 if(problems)
   list(JOIN problems "\n  " report)
-  message(FATAL_ERROR "The include check missed wrong includes:\n  ${report}")
+  message(FATAL_ERROR "The include check read includes wrongly:\n  ${report}")
 endif()
 message(STATUS "The include check catches every wrong form of include")

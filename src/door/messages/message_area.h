@@ -25,7 +25,7 @@ namespace area_error {
 inline constexpr DosError kInfoUnreadable = 1;       // Hudson: MSGINFO.BBS record
 inline constexpr DosError kInvalidParameter = 87;    // Hudson: board outside 1-200
 inline constexpr DosError kTextFileFull = 99;        // Hudson: MSGTXT.BBS block limit
-inline constexpr DosError kNoMemoryForBase = 500;    // JAM
+inline constexpr DosError kNoMemoryForBase = 500;    // no memory for an area
 inline constexpr DosError kBaseInconsistent = 5000;  // Hudson: files missing or sizes disagree
 }  // namespace area_error
 
