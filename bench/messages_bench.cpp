@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "door/messages/message_area.h"
+#include "door/messages/area_factory.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -131,24 +131,23 @@ void MakeJamBase(const std::string& basePath, int count) {
 }
 
 bool PostOne(const zvk::MessageBaseServices& services, const std::string& areaId, int number) {
-  zvk::MessageAreaHandle area;
-  if (!zvk::OpenMessageArea(area, areaId, services)) {
+  const zvk::OpenedArea opened = zvk::OpenMessageArea(areaId, services);
+  if (opened.area == nullptr) {
     return false;
   }
-  area->StartNewMessage();
-  area->WriteKludge("\x01PID: Zarvik 0.50");
+  zvk::Message message;
+  message.kludges.push_back("\x01PID: Zarvik 0.50");
   for (int line = 0; line < 16; ++line) {
-    area->WriteLine("Message " + std::to_string(number) + ", a line of about sixty characters.");
+    message.AddLine("Message " + std::to_string(number) + ", a line of about sixty characters.");
   }
-  area->SetFrom("Callback Manager");
-  area->SetTo("Sam Sysop");
-  area->SetSubject("Password Failures");
-  area->SetDate("03-14-96");
-  area->SetTime("09:05");
-  area->SetPrivate(true);
-  area->SetLocal(true);
-  const bool written = area->WriteMessage() == 0;
-  return zvk::CloseMessageArea(area) && written;
+  message.from = "Callback Manager";
+  message.to = "Sam Sysop";
+  message.subject = "Password Failures";
+  message.date = "03-14-96";
+  message.time = "09:05";
+  message.isPrivate = true;
+  message.isLocal = true;
+  return opened.area->AppendMessage(message) == 0;
 }
 
 void RunAppends(benchmark::State& state, const std::string& areaId,

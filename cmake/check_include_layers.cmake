@@ -1,6 +1,11 @@
 cmake_minimum_required(VERSION 3.20)
 # Fails when a source file includes a header of a layer above its own, so the
 # arrows between the modules point down only and no include cycle comes back.
+# Every include line counts, whatever its spacing ("# include", "  #include"),
+# its spelling ("%:include", a comment or a line splice inside it) and its
+# delimiters: a project header named in angle brackets is checked like one in
+# quotes, and an include the check cannot read (a macro, a path relative to the
+# including file) fails.
 #
 # Run as: cmake -DSOURCE_DIR=<repo>/src -P check_include_layers.cmake
 #
@@ -46,6 +51,16 @@ set(layers_door/verify
   "modem_command;callback_login"
   "dial_back"
   "verification")
+# The message bases: the message value and the file helpers, the formats, the
+# writers under one interface, the one factory of areas, and the poster on top.
+set(layers_door/messages
+  "text_helpers;hudson_records;jam_records;message;file_search"
+  "packed_time;message_support"
+  "message_area;text_reader;message_listing"
+  "base_writer"
+  "hudson_area;jam_area"
+  "area_factory"
+  "message_poster")
 
 # The folder whose layer list holds the modules of folder: the door's rooms
 # share the list of "door".
@@ -68,6 +83,24 @@ function(layer_of layers module out)
     math(EXPR index "${index} + 1")
   endforeach()
   set(${out} -1 PARENT_SCOPE)
+endfunction()
+
+# The first folder of every rule: a header path in angle brackets that starts
+# with one of them is the project's own.
+set(project_roots "")
+foreach(rule IN LISTS folder_rules)
+  string(REGEX REPLACE "[:/].*$" "" root "${rule}")
+  list(APPEND project_roots "${root}")
+endforeach()
+list(REMOVE_DUPLICATES project_roots)
+
+function(project_header header out)
+  string(REGEX REPLACE "/.*$" "" root "${header}")
+  if(header MATCHES "/" AND root IN_LIST project_roots)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 set(failures "")
@@ -97,9 +130,33 @@ foreach(source IN LISTS sources)
       continue()
     endif()
   endif()
-  file(STRINGS "${source}" includes REGEX "^#include \"")
+  # The directive lines as the preprocessor sees them: lines spliced at a
+  # backslash, block comments gone, "%:" read as "#". Semicolons would split
+  # the list of lines.
+  file(READ "${source}" content)
+  string(REPLACE ";" "," content "${content}")
+  string(REPLACE "\\\n" "" content "${content}")
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " content "${content}")
+  string(REGEX MATCHALL "(^|\n)[ \t]*(#|%:)[ \t]*include[^\n]*" includes "${content}")
   foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^#include \"([^\"]*)\".*$" "\\1" header "${line}")
+    string(STRIP "${line}" line)
+    if(line MATCHES "^(#|%:)[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^(#|%:)[ \t]*include[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_2}")
+      # System and library headers in angle brackets are not the layers' business.
+      project_header("${header}" is_project)
+      if(NOT is_project)
+        continue()
+      endif()
+    else()
+      list(APPEND failures "${name}: an include the check cannot read: ${line}")
+      continue()
+    endif()
+    if(NOT header MATCHES "/" OR header MATCHES "(^|/)\\.\\.?/")
+      list(APPEND failures "${name} includes ${header}: name a project header by its path from src/")
+      continue()
+    endif()
     get_filename_component(header_folder "${header}" DIRECTORY)
     get_filename_component(header_module "${header}" NAME_WE)
     layer_group("${header_folder}" header_group)

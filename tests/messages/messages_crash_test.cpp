@@ -8,7 +8,7 @@
 
 #include <random>
 
-#include "door/messages/message_area.h"
+#include "door/messages/area_factory.h"
 #include "messages/support/base_files.h"
 #include "messages/support/helper_process.h"
 #include "messages/support/hudson_reader.h"
@@ -65,13 +65,12 @@ TEST(CrashTest, KilledWritersLoseAtMostTheMessageInFlight) {
   platform::FakeClock clock;
   const MessageBaseServices services{files, clock, spill.Path()};
   for (const std::string& id : {hudsonId, jamId}) {
-    MessageAreaHandle area;
-    ASSERT_TRUE(OpenMessageArea(area, id, services)) << id;
-    area->StartNewMessage();
-    area->WriteLine("after the crashes");
-    area->SetSubject("final");
-    EXPECT_EQ(area->WriteMessage(), dos::kOk) << id;
-    EXPECT_TRUE(CloseMessageArea(area));
+    const OpenedArea opened = OpenMessageArea(id, services);
+    ASSERT_EQ(opened.result, dos::kOk) << id;
+    Message message;
+    message.AddLine("after the crashes");
+    message.subject = "final";
+    EXPECT_EQ(opened.area->AppendMessage(message), dos::kOk) << id;
   }
 
   // Every message reported written is there and whole; at most one more per kill.

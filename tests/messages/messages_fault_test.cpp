@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "door/messages/message_area.h"
+#include "door/messages/area_factory.h"
 #include "door/messages/message_support.h"
 #include "messages/support/base_files.h"
 #include "messages/support/hudson_reader.h"
@@ -75,27 +75,21 @@ class Base {
     const platform::FileSystem files({}, calls);
     platform::FakeClock clock{{1996, 3, 14, 9, 5, 7, 0, 4}};
     const MessageBaseServices services{files, clock, spill_.Path()};
-    MessageAreaHandle area;
-    if (!NewMessageArea(area, AreaId(), services)) {
-      return dos::kInvalidFunction;
+    const OpenedArea opened = OpenMessageArea(AreaId(), services);
+    if (opened.result != dos::kOk || number == 0) {
+      return opened.result;
     }
-    DosError result = area->OpenArea();
-    if (result == dos::kOk && number > 0) {
-      area->StartNewMessage();
-      area->SetFrom(testing::SampleSender(1));
-      area->SetTo(testing::SampleReceiver(1));
-      area->SetSubject(testing::SampleSubject(1, number));
-      area->SetDate("03-14-96");
-      area->SetTime("09:05");
-      area->SetLocal(true);
-      area->SetMailType(MailType::kEcho);
-      area->SetEchoed(true);  // a Hudson board also lists it in ECHOMAIL.BBS
-      area->WriteText(testing::SampleText(1, number));
-      result = area->WriteMessage();
-    }
-    result = FirstError(result, area->CloseArea());
-    DisposeMessageArea(area);
-    return result;
+    Message message;
+    message.from = testing::SampleSender(1);
+    message.to = testing::SampleReceiver(1);
+    message.subject = testing::SampleSubject(1, number);
+    message.date = "03-14-96";
+    message.time = "09:05";
+    message.isLocal = true;
+    message.mailType = MailType::kEcho;
+    message.echoed = true;  // a Hudson board also lists it in ECHOMAIL.BBS
+    message.text = testing::SampleText(1, number);
+    return opened.area->AppendMessage(message);
   }
 
   Files Snapshot() const { return testing::Snapshot(directory_.Path()); }

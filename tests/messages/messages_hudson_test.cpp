@@ -1,4 +1,5 @@
-#include "door/messages/hudson_area.h"
+#include "door/messages/area_factory.h"
+#include "door/messages/message_support.h"
 
 #include <gtest/gtest.h>
 
@@ -36,26 +37,31 @@ class HudsonTest : public ::testing::Test {
     return number + scratch.Path() + "/";
   }
 
-  std::unique_ptr<HudsonArea> Open(int board = 5) {
-    auto area = std::make_unique<HudsonArea>(services);
-    area->SetAreaPath(AreaPath(board));
-    EXPECT_EQ(area->OpenArea(), dos::kOk);
-    return area;
+  OpenedArea OpenBoard(int board) { return OpenMessageArea("H" + AreaPath(board), services); }
+
+  MessageAreaHandle Open(int board = 5) {
+    OpenedArea opened = OpenBoard(board);
+    EXPECT_EQ(opened.result, dos::kOk);
+    return std::move(opened.area);
   }
 
   // A message as the poster composes it, with text.
-  DosError Post(HudsonArea& area, const std::string& text, const std::string& to = "John Smith") {
-    area.StartNewMessage();
-    area.WriteText(text);
-    area.SetFrom("Callback Manager");
-    area.SetTo(to);
-    area.SetSubject("Phone Number Error");
-    area.SetPrivate(true);
-    area.SetDate("03-14-96");
-    area.SetTime("09:05:07");
-    area.SetLocal(true);
-    area.SetEchoed(true);
-    return area.WriteMessage();
+  static Message Sample(const std::string& text, const std::string& to = "John Smith") {
+    Message message;
+    message.text = text;
+    message.from = "Callback Manager";
+    message.to = to;
+    message.subject = "Phone Number Error";
+    message.isPrivate = true;
+    message.date = "03-14-96";
+    message.time = "09:05:07";
+    message.isLocal = true;
+    message.echoed = true;
+    return message;
+  }
+
+  DosError Post(MessageArea& area, const std::string& text, const std::string& to = "John Smith") {
+    return area.AppendMessage(Sample(text, to));
   }
 
   HudsonBaseContents Read() const { return ReadHudsonBase(scratch.Path()); }
@@ -85,7 +91,7 @@ TEST_F(HudsonTest, OpeningAnEmptyDirectoryCreatesTheBaseAndTheFirstMessageIsNumb
             std::string("\x01", 1) + std::string(405, '\0'));
 
   ASSERT_EQ(Post(*area, "Hello\r"), dos::kOk);
-  ASSERT_EQ(area->CloseArea(), dos::kOk);
+  area.reset();
   base = Read();
   ASSERT_EQ(base.messages.size(), 1u);
   EXPECT_EQ(base.messages[0].msgNum, 1);
@@ -207,13 +213,13 @@ TEST_F(HudsonTest, MessagesFollowEachOtherAndCountPerBoard) {
 
 TEST_F(HudsonTest, FieldsAreCutToTheirWidthsAndDateAndTimeArePadded) {
   auto area = Open(1);
-  area->StartNewMessage();
-  area->SetFrom(std::string(40, 'f'));
-  area->SetTo(std::string(40, 't'));
-  area->SetSubject(std::string(80, 's'));
-  area->SetDate("3-14-96");
-  area->SetTime("9:05");
-  ASSERT_EQ(area->WriteMessage(), dos::kOk);
+  Message wide;
+  wide.from = std::string(40, 'f');
+  wide.to = std::string(40, 't');
+  wide.subject = std::string(80, 's');
+  wide.date = "3-14-96";
+  wide.time = "9:05";
+  ASSERT_EQ(area->AppendMessage(wide), dos::kOk);
   auto message = Read().messages[0];
   EXPECT_EQ(message.whoFrom, std::string(35, 'f'));
   EXPECT_EQ(message.whoTo, std::string(35, 't'));
@@ -221,8 +227,7 @@ TEST_F(HudsonTest, FieldsAreCutToTheirWidthsAndDateAndTimeArePadded) {
   EXPECT_EQ(message.postDate, "03-14-96");
   EXPECT_EQ(message.postTime, "09:05");
 
-  area->StartNewMessage();  // defaults
-  ASSERT_EQ(area->WriteMessage(), dos::kOk);
+  ASSERT_EQ(area->AppendMessage(Message()), dos::kOk);  // defaults
   message = Read().messages[1];
   EXPECT_EQ(message.whoFrom, "* Blank *");
   EXPECT_EQ(message.subject, "* Blank *");
@@ -236,12 +241,15 @@ TEST_F(HudsonTest, EchoAndNetMailGoToTheirExportIndexOnlyWhenEchoed) {
   ASSERT_EQ(Post(*area, "local\r"), dos::kOk);  // echoed, but local mail
   EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "echomail.bbs"));
 
-  area->SetMailType(MailType::kEcho);
-  ASSERT_EQ(Post(*area, "echo\r"), dos::kOk);
-  area->SetMailType(MailType::kNet);
-  ASSERT_EQ(Post(*area, "net\r"), dos::kOk);
-  area->StartNewMessage();  // clears the echo flag
-  ASSERT_EQ(area->WriteMessage(), dos::kOk);
+  Message echo = Sample("echo\r");
+  echo.mailType = MailType::kEcho;
+  ASSERT_EQ(area->AppendMessage(echo), dos::kOk);
+  Message net = Sample("net\r");
+  net.mailType = MailType::kNet;
+  ASSERT_EQ(area->AppendMessage(net), dos::kOk);
+  Message notEchoed;
+  notEchoed.mailType = MailType::kNet;
+  ASSERT_EQ(area->AppendMessage(notEchoed), dos::kOk);
 
   EXPECT_EQ(ReadBytes(scratch.File("echomail.bbs")), std::string("\x01\x00", 2));
   EXPECT_EQ(ReadBytes(scratch.File("netmail.bbs")), std::string("\x02\x00", 2));
@@ -254,10 +262,9 @@ TEST_F(HudsonTest, EchoAndNetMailGoToTheirExportIndexOnlyWhenEchoed) {
 
 TEST_F(HudsonTest, BoardsOutsideOneToTwoHundredAreRefusedBeforeAnythingIsWritten) {
   for (const std::string path : {"000", "201", "abc", "-1"}) {
-    HudsonArea area(services);
-    area.SetAreaPath(path + scratch.Path() + "/");
-    EXPECT_EQ(area.OpenArea(), area_error::kInvalidParameter) << path;
-    EXPECT_EQ(area.WriteMessage(), dos::kInvalidHandle);
+    const OpenedArea opened = OpenMessageArea("H" + path + scratch.Path() + "/", services);
+    EXPECT_EQ(opened.result, area_error::kInvalidParameter) << path;
+    EXPECT_EQ(opened.area, nullptr);
   }
   EXPECT_TRUE(testing::ListNames(scratch.Path()).empty());
 }
@@ -268,24 +275,20 @@ TEST_F(HudsonTest, InconsistentBasesAreRefusedAndLeftAsTheyAre) {
   WriteBytes(scratch.File("msgidx.bbs"), std::string(3 * 9, '\0'));
   WriteBytes(scratch.File("msgtoidx.bbs"), std::string(36 * 10, '\0'));
   const auto before = Snapshot();
-  HudsonArea area(services);
-  area.SetAreaPath(AreaPath(1));
-  EXPECT_EQ(area.OpenArea(), area_error::kBaseInconsistent);
+  EXPECT_EQ(OpenBoard(1).result, area_error::kBaseInconsistent);
   EXPECT_EQ(Snapshot(), before);
 
   std::remove(scratch.File("msgidx.bbs").c_str());  // one file missing
   WriteBytes(scratch.File("msghdr.bbs"), "");
   WriteBytes(scratch.File("msgtoidx.bbs"), "");
-  EXPECT_EQ(area.OpenArea(), area_error::kBaseInconsistent);
+  EXPECT_EQ(OpenBoard(1).result, area_error::kBaseInconsistent);
   EXPECT_FALSE(testing::FindIgnoringCase(scratch.Path(), "msgidx.bbs"));
 }
 
 TEST_F(HudsonTest, AnInfoFileOfTheWrongSizeIsRefused) {
   Open(1).reset();
   WriteBytes(scratch.File("msginfo.bbs"), std::string(405, '\0'));
-  HudsonArea area(services);
-  area.SetAreaPath(AreaPath(1));
-  EXPECT_EQ(area.OpenArea(), area_error::kBaseInconsistent);
+  EXPECT_EQ(OpenBoard(1).result, area_error::kBaseInconsistent);
 }
 
 TEST_F(HudsonTest, BaseFilesAreFoundWhateverTheCaseOfTheirNames) {
@@ -342,31 +345,6 @@ TEST_F(HudsonTest, ALockHeldElsewhereMakesWriteMessageGiveUpWithFiveAndWriteNoth
   }
 }
 
-TEST_F(HudsonTest, OurLockExcludesBothConventions) {
-  auto area = Open(1);
-  ASSERT_TRUE(area->LockArea());
-  for (const char* range : {"406", "407"}) {
-    testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
-                                 {scratch.File("msginfo.bbs"), range, "1"});
-    EXPECT_EQ(other.ReadLine(), "failed") << range;
-  }
-  ASSERT_EQ(area->CloseArea(), dos::kOk);  // closing releases the lock
-  testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
-                               {scratch.File("msginfo.bbs"), "406", "2"});
-  EXPECT_EQ(other.ReadLine(), "locked");
-}
-
-TEST_F(HudsonTest, AHeldLockSpansSeveralMessagesAndCloseWritesTheCounters) {
-  auto area = Open(4);
-  ASSERT_TRUE(area->LockArea());
-  ASSERT_EQ(Post(*area, "one\r"), dos::kOk);
-  ASSERT_EQ(Post(*area, "two\r"), dos::kOk);
-  EXPECT_EQ(Read().info.highMsg, 0);  // counters still in memory
-  ASSERT_EQ(area->CloseArea(), dos::kOk);
-  EXPECT_EQ(Read().info.highMsg, 2);
-  ExpectConsistent();
-}
-
 TEST_F(HudsonTest, AnotherNodesAppendsSinceOpeningAreCounted) {
   auto first = Open(1);
   auto second = Open(2);
@@ -417,9 +395,8 @@ TEST_F(HudsonTest, AppendsCutShortByADeadNodeAreMendedUnderTheLock) {
   for (const auto& c : cases) {
     ScratchDirectory base;
     MessageBaseServices here{files, clock};
-    auto area = std::make_unique<HudsonArea>(here);
-    area->SetAreaPath("001" + base.Path() + "/");
-    ASSERT_EQ(area->OpenArea(), dos::kOk);
+    MessageAreaHandle area = OpenMessageArea("H001" + base.Path() + "/", here).area;
+    ASSERT_NE(area, nullptr);
     ASSERT_EQ(Post(*area, "before\r"), dos::kOk);
     area.reset();
     auto append = [&](const char* name, const std::string& bytes) {
@@ -430,9 +407,8 @@ TEST_F(HudsonTest, AppendsCutShortByADeadNodeAreMendedUnderTheLock) {
     append("msgidx.bbs", std::string(3 * c.extraIndex, 'd'));
     append("msghdr.bbs", std::string(c.partialHeaderBytes, 'd'));
 
-    area = std::make_unique<HudsonArea>(here);
-    area->SetAreaPath("001" + base.Path() + "/");
-    ASSERT_EQ(area->OpenArea(), dos::kOk) << c.name;
+    area = OpenMessageArea("H001" + base.Path() + "/", here).area;
+    ASSERT_NE(area, nullptr) << c.name;
     ASSERT_EQ(Post(*area, "after\r"), dos::kOk) << c.name;
     area.reset();
     const auto contents = ReadHudsonBase(base.Path());

@@ -1,4 +1,4 @@
-#include "door/messages/jam_area.h"
+#include "door/messages/area_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +26,33 @@ class JamTest : public ::testing::Test {
 
   std::string BasePath() const { return scratch.File("NEWUSERS"); }
 
-  std::unique_ptr<JamArea> Open() {
-    auto area = std::make_unique<JamArea>(services);
-    area->SetAreaPath(BasePath());
-    EXPECT_EQ(area->OpenArea(), dos::kOk);
-    return area;
+  MessageAreaHandle Open(const std::string& path, const MessageBaseServices& with) {
+    OpenedArea opened = OpenMessageArea("J" + path, with);
+    EXPECT_EQ(opened.result, dos::kOk) << path;
+    return std::move(opened.area);
   }
+  MessageAreaHandle Open() { return Open(BasePath(), services); }
 
   // A message as the poster composes it.
-  DosError Post(JamArea& area, const std::string& text, const std::string& to = "John Smith") {
-    area.StartNewMessage();
-    area.WriteKludge("\x01PID: Zarvik 0.50");
-    area.WriteText(text);
-    area.SetFrom("Callback Manager");
-    area.SetTo(to);
-    area.SetSubject("Welcome to Test BBS!");
-    area.SetPrivate(true);
-    area.SetDate("03-14-96");
-    area.SetTime("09:05:07");
-    area.SetLocal(true);
-    area.SetEchoed(true);
-    return area.WriteMessage();
+  DosError Post(MessageArea& area, const std::string& text, const std::string& to = "John Smith") {
+    Message message;
+    message.kludges.push_back("\x01PID: Zarvik 0.50");
+    message.text = text;
+    message.from = "Callback Manager";
+    message.to = to;
+    message.subject = "Welcome to Test BBS!";
+    message.isPrivate = true;
+    message.date = "03-14-96";
+    message.time = "09:05:07";
+    message.isLocal = true;
+    message.echoed = true;
+    return area.AppendMessage(message);
+  }
+
+  static Message WithText(const std::string& text) {
+    Message message;
+    message.text = text;
+    return message;
   }
 
   JamBaseContents Read() const { return testing::ReadJamBase(BasePath()); }
@@ -115,14 +121,10 @@ TEST_F(JamTest, AMessageOfTheSystemIsStoredByteForByte) {
 TEST_F(JamTest, MessageNumbersCountFromTheBasesFirstNumber) {
   ScratchDirectory other;
   testing::CreateEmptyJamBase(other.File("AREA"), 100);
-  JamArea area(services);
-  area.SetAreaPath(other.File("AREA"));
-  ASSERT_EQ(area.OpenArea(), dos::kOk);
-  EXPECT_EQ(area.GetHighMsgNumber(), 99u);
-  ASSERT_EQ(Post(area, "a\r"), dos::kOk);
-  ASSERT_EQ(Post(area, "b\r"), dos::kOk);
-  EXPECT_EQ(area.GetHighMsgNumber(), 101u);
-  area.CloseArea();
+  MessageAreaHandle area = Open(other.File("AREA"), services);
+  ASSERT_EQ(Post(*area, "a\r"), dos::kOk);
+  ASSERT_EQ(Post(*area, "b\r"), dos::kOk);
+  area.reset();
   const auto base = testing::ReadJamBase(other.File("AREA"));
   EXPECT_EQ(base.messages[0].messageNumber, 100u);
   EXPECT_EQ(base.messages[1].messageNumber, 101u);
@@ -152,6 +154,8 @@ TEST_F(JamTest, LineEndsAndEmptyTexts) {
 
 TEST_F(JamTest, LongTextsSpillToAScratchFileFromTheFourThousandAndFirstByte) {
   auto area = Open();
+  ScratchDirectory elsewhere;
+  auto nowhere = Open(elsewhere.File("AREA"), {files, clock, scratch.File("missing")});
   const struct {
     std::size_t length;
     bool spills;
@@ -162,13 +166,10 @@ TEST_F(JamTest, LongTextsSpillToAScratchFileFromTheFourThousandAndFirstByte) {
       text += static_cast<char>('a' + i % 23);
     }
     text += '\r';
-    area->StartNewMessage();
-    area->WriteText(text);
-    EXPECT_EQ(!area->SpillName().empty(), c.spills) << c.length;
-    if (c.spills) {
-      EXPECT_EQ(testing::ListNames(spillDirectory.Path()).size(), 1u);
-    }
-    ASSERT_EQ(area->WriteMessage(), dos::kOk);
+    // With nowhere to spill to, a text that spills is refused.
+    EXPECT_EQ(nowhere->AppendMessage(WithText(text)), c.spills ? dos::kPathNotFound : dos::kOk)
+        << c.length;
+    ASSERT_EQ(area->AppendMessage(WithText(text)), dos::kOk);
     EXPECT_EQ(Read().messages.back().text, text) << c.length;
     EXPECT_TRUE(testing::ListNames(spillDirectory.Path()).empty());
   }
@@ -176,18 +177,13 @@ TEST_F(JamTest, LongTextsSpillToAScratchFileFromTheFourThousandAndFirstByte) {
 }
 
 TEST_F(JamTest, ASpillFileThatCannotBeMadeRefusesTheMessage) {
-  MessageBaseServices nowhere{files, clock, scratch.File("missing")};
-  JamArea area(nowhere);
-  area.SetAreaPath(BasePath());
-  ASSERT_EQ(area.OpenArea(), dos::kOk);
+  MessageAreaHandle area = Open(BasePath(), {files, clock, scratch.File("missing")});
   const auto before = Snapshot();
-  area.StartNewMessage();
-  area.WriteText(std::string(20000, 'z'));  // nothing is stored past the buffer
-  EXPECT_EQ(area.WriteMessage(), dos::kPathNotFound);
+  EXPECT_EQ(area->AppendMessage(WithText(std::string(20000, 'z'))), dos::kPathNotFound);
   EXPECT_EQ(Snapshot(), before);
   // The next message is not affected.
-  ASSERT_EQ(Post(area, "short\r"), dos::kOk);
-  area.CloseArea();
+  ASSERT_EQ(Post(*area, "short\r"), dos::kOk);
+  area.reset();
   EXPECT_EQ(Read().messages.size(), 1u);
 }
 
@@ -212,9 +208,9 @@ TEST_F(JamTest, KludgesBecomeSubfields) {
   };
   auto area = Open();
   for (const auto& c : cases) {
-    area->StartNewMessage();
-    area->WriteKludge(c.line);
-    ASSERT_EQ(area->WriteMessage(), dos::kOk);
+    Message kludge;
+    kludge.kludges.push_back(c.line);
+    ASSERT_EQ(area->AppendMessage(kludge), dos::kOk);
     const auto message = Read().messages.back();
     EXPECT_EQ(message.subfields, c.subfields) << c.line;
     EXPECT_EQ(message.text, "") << c.line;  // nothing goes into the text
@@ -228,21 +224,22 @@ TEST_F(JamTest, KludgesBecomeSubfields) {
 
 TEST_F(JamTest, SubfieldsThatDoNotFitAreLeftOut) {
   auto area = Open();
-  area->StartNewMessage();
+  Message message;
   for (int i = 0; i < 20; ++i) {
-    area->WriteKludge("\x01" + std::string(200, static_cast<char>('A' + i)));  // 208 bytes each
+    message.kludges.push_back("\x01" +
+                              std::string(200, static_cast<char>('A' + i)));  // 208 bytes each
   }
   const std::string receiver(40, 'r');  // 48 bytes as a subfield
-  area->SetTo(receiver);
-  area->SetFrom("S");  // 9 bytes
-  ASSERT_EQ(area->WriteMessage(), dos::kOk);
-  const auto message = Read().messages.back();
+  message.to = receiver;
+  message.from = "S";  // 9 bytes
+  ASSERT_EQ(area->AppendMessage(message), dos::kOk);
+  const auto stored = Read().messages.back();
   // 19 kludges take 3,952 bytes; the 20th would pass 4,000, the receiver reach it.
-  EXPECT_EQ(message.subfields.size(), 20u);
-  EXPECT_EQ(message.subfieldLen, 19u * 208 + 9);
-  EXPECT_FALSE(message.Subfield(3));
-  EXPECT_EQ(message.Subfield(2), "S");
-  EXPECT_EQ(message.toCrc, testing::ReferenceJamCrc(receiver));
+  EXPECT_EQ(stored.subfields.size(), 20u);
+  EXPECT_EQ(stored.subfieldLen, 19u * 208 + 9);
+  EXPECT_FALSE(stored.Subfield(3));
+  EXPECT_EQ(stored.Subfield(2), "S");
+  EXPECT_EQ(stored.toCrc, testing::ReferenceJamCrc(receiver));
 }
 
 TEST_F(JamTest, ReceiverChecksumsIgnoreLetterCase) {
@@ -266,18 +263,17 @@ TEST_F(JamTest, TwoDigitYearsBelowEightyAreThisCentury) {
   };
   auto area = Open();
   for (const auto& c : cases) {
-    area->StartNewMessage();
-    area->SetDate(c.date);
-    area->SetTime(c.time);
-    ASSERT_EQ(area->WriteMessage(), dos::kOk);
+    Message message;
+    message.date = c.date;
+    message.time = c.time;
+    ASSERT_EQ(area->AppendMessage(message), dos::kOk);
     EXPECT_EQ(Read().messages.back().dateWritten, c.seconds) << c.date;
   }
 }
 
 TEST_F(JamTest, NewMessagesTakeTheClocksDateAndTime) {
   auto area = Open();
-  area->StartNewMessage();
-  ASSERT_EQ(area->WriteMessage(), dos::kOk);
+  ASSERT_EQ(area->AppendMessage(Message()), dos::kOk);
   const auto message = Read().messages.back();
   EXPECT_EQ(message.dateWritten, 826794300u);
   EXPECT_TRUE(message.subfields.empty());
@@ -286,9 +282,7 @@ TEST_F(JamTest, NewMessagesTakeTheClocksDateAndTime) {
 
 TEST_F(JamTest, AMissingBaseIsCreatedEmptyUnderTheNamesJamToolsOpen) {
   ScratchDirectory empty;
-  JamArea area(services);
-  area.SetAreaPath(empty.File("Verified"));
-  ASSERT_EQ(area.OpenArea(), dos::kOk);
+  MessageAreaHandle area = Open(empty.File("Verified"), services);
   EXPECT_EQ(
       testing::ListNames(empty.Path()),
       (std::vector<std::string>{"Verified.jdt", "Verified.jdx", "Verified.jhr", "Verified.jlr"}));
@@ -298,19 +292,17 @@ TEST_F(JamTest, AMissingBaseIsCreatedEmptyUnderTheNamesJamToolsOpen) {
   EXPECT_EQ(base.activeMsgs, 0u);
   EXPECT_EQ(base.rawBaseHeader.substr(16, 4), "\xFF\xFF\xFF\xFF");  // no password
   EXPECT_EQ(base.headerFileSize, 1024u);
-  EXPECT_EQ(area.CloseArea(), dos::kOk);
+  area.reset();
 
-  area.SetAreaPath(empty.File("NODIR/NONE"));
-  EXPECT_EQ(area.OpenArea(), dos::kPathNotFound);
-  EXPECT_EQ(area.WriteMessage(), dos::kInvalidHandle);
+  const OpenedArea nowhere = OpenMessageArea("J" + empty.File("NODIR/NONE"), services);
+  EXPECT_EQ(nowhere.result, dos::kPathNotFound);
+  EXPECT_EQ(nowhere.area, nullptr);
 }
 
 TEST_F(JamTest, ABaseWithTextButNoHeaderFileIsLeftAlone) {
   ScratchDirectory damaged;
   WriteBytes(damaged.File("AREA.JDT"), "text of messages whose headers are lost");
-  JamArea area(services);
-  area.SetAreaPath(damaged.File("AREA"));
-  EXPECT_EQ(area.OpenArea(), dos::kFileNotFound);
+  EXPECT_EQ(OpenMessageArea("J" + damaged.File("AREA"), services).result, dos::kFileNotFound);
   for (const std::string& name : testing::ListNames(damaged.Path())) {
     EXPECT_FALSE(name.ends_with(".jhr")) << name;
   }
@@ -343,21 +335,6 @@ TEST_F(JamTest, ALockHeldElsewhereMakesWriteMessageGiveUpWithFive) {
   EXPECT_EQ(Read().messages.size(), 1u);
 }
 
-TEST_F(JamTest, NestedLocksTouchTheFileOnlyAtTheOutermostPair) {
-  auto area = Open();
-  ASSERT_TRUE(area->LockArea());
-  ASSERT_TRUE(area->LockArea());
-  ASSERT_EQ(Post(*area, "one\r"), dos::kOk);
-  EXPECT_TRUE(area->UnlockArea());
-  EXPECT_EQ(Read().activeMsgs, 0u);  // the base header is still in memory
-  testing::HelperProcess other(testing::HelperPath("messages_lock_holder"),
-                               {BasePath() + ".JHR", "0", "1"});
-  EXPECT_EQ(other.ReadLine(), "failed");
-  EXPECT_TRUE(area->UnlockArea());
-  EXPECT_EQ(Read().activeMsgs, 1u);
-  ExpectConsistent();
-}
-
 TEST_F(JamTest, AFailedWriteTakesTheAppendBackAndReleasesTheLock) {
   auto area = Open();
   ASSERT_EQ(Post(*area, "kept\r"), dos::kOk);
@@ -387,10 +364,8 @@ TEST_F(JamTest, AppendsCutShortByADeadNodeAreMended) {
     ScratchDirectory base;
     const std::string path = base.File("AREA");
     testing::CreateEmptyJamBase(path);
-    JamArea area(services);
-    area.SetAreaPath(path);
-    ASSERT_EQ(area.OpenArea(), dos::kOk);
-    ASSERT_EQ(Post(area, "before\r"), dos::kOk);
+    MessageAreaHandle area = Open(path, services);
+    ASSERT_EQ(Post(*area, "before\r"), dos::kOk);
     // The dead node's message: the first one again, cut where the case says.
     const std::string headers = ReadBytes(path + ".JHR");
     const std::string deadHeader = headers.substr(1024);
@@ -401,8 +376,8 @@ TEST_F(JamTest, AppendsCutShortByADeadNodeAreMended) {
     WriteBytes(path + ".JDX", ReadBytes(path + ".JDX") + deadIndex.substr(0, c.indexBytes));
     WriteBytes(path + ".JHR", headers + deadHeader.substr(0, c.headerBytes));
 
-    ASSERT_EQ(Post(area, "after\r"), dos::kOk) << c.name;
-    area.CloseArea();
+    ASSERT_EQ(Post(*area, "after\r"), dos::kOk) << c.name;
+    area.reset();
     const auto contents = testing::ReadJamBase(path);
     EXPECT_EQ(testing::CheckJamBase(contents), std::vector<std::string>{}) << c.name;
     ASSERT_EQ(contents.messages.size(), 2u) << c.name;

@@ -32,19 +32,17 @@ constexpr char kSoftReturn = '\x8D';
 
 }  // namespace
 
-HudsonArea::HudsonArea(const MessageBaseServices& services) : services_(services) {
-  StartNewMessage();
-}
-
-HudsonArea::~HudsonArea() {
-  CloseArea();
-}
-
-void HudsonArea::SetAreaPath(std::string_view path) {
+HudsonArea::HudsonArea(const MessageBaseServices& services, std::string_view path)
+    : services_(services) {
   const std::size_t digits = std::min<std::size_t>(3, path.size());
   board_ = TextToNumber(path.substr(0, digits));
   directory_ = AddBackslash(std::string(path.substr(digits, 60).substr(0, kMaxDirectory)));
   BindFiles();
+  StartNewMessage();
+}
+
+HudsonArea::~HudsonArea() {
+  Close();
 }
 
 void HudsonArea::BindFiles() {
@@ -78,23 +76,21 @@ int HudsonArea::CheckBaseFiles() const {
   return sizesAgree ? 0 : 2;
 }
 
-DosError HudsonArea::OpenArea() {
-  if (!open_) {
-    if (!BoardInRange()) {
-      return area_error::kInvalidParameter;
-    }
-    int state = CheckBaseFiles();
-    if (state != 0) {
-      const DosError settled = SettleUnderLock(state);
-      if (settled != dos::kOk) {
-        return settled;
-      }
-    }
-    if (state != 0) {
-      return area_error::kBaseInconsistent;
+DosError HudsonArea::Open() {
+  if (!BoardInRange()) {
+    return area_error::kInvalidParameter;
+  }
+  int state = CheckBaseFiles();
+  if (state != 0) {
+    const DosError settled = SettleUnderLock(state);
+    if (settled != dos::kOk) {
+      return settled;
     }
   }
-  DosError result = open_ ? dos::kOk : OpenFiles();
+  if (state != 0) {
+    return area_error::kBaseInconsistent;
+  }
+  DosError result = OpenFiles();
   if (result == dos::kOk) {
     result = ReadInfo(info_);
   }
@@ -125,22 +121,13 @@ DosError HudsonArea::ReadInfo(RecordFile& file) {
                                                                : area_error::kInfoUnreadable;
 }
 
-DosError HudsonArea::CloseArea() {
+void HudsonArea::Close() {
   if (!open_) {
-    return dos::kOk;
+    return;
   }
-  const DosError result = lock_.ReleaseAll();
+  lock_.ReleaseAll();
   CloseFiles();
   open_ = false;
-  return result;
-}
-
-DosError HudsonArea::CreateArea(std::uint16_t /*maxMessages*/, std::uint16_t /*maxDays*/) {
-  if (open_) {
-    return dos::kOk;  // the base exists
-  }
-  int state = 1;
-  return SettleUnderLock(state);
 }
 
 // Another node may be creating the base or appending to it right now, or may
@@ -276,18 +263,6 @@ DosError HudsonArea::AdoptUnrecordedMessage(const FileCounts& counts) {
   return dos::kOk;
 }
 
-// The lock does not nest: locking a locked area changes nothing.
-bool HudsonArea::LockArea() {
-  if (lock_.Held()) {
-    return true;
-  }
-  return open_ && lock_.Take();
-}
-
-bool HudsonArea::UnlockArea() {
-  return lock_.Release() == dos::kOk;
-}
-
 void HudsonArea::StartNewMessage() {
   header_ = MessageHeader();
   header_.SetText(MessageHeader::kPostTime, MessageHeader::kTimeLength, "00:00");
@@ -302,16 +277,41 @@ void HudsonArea::StartNewMessage() {
   lineEnded_ = true;
 }
 
-void HudsonArea::SetFrom(std::string_view name) {
-  header_.SetText(MessageHeader::kWhoFrom, MessageHeader::kNameLength, name);
-}
-
-void HudsonArea::SetTo(std::string_view name) {
-  header_.SetText(MessageHeader::kWhoTo, MessageHeader::kNameLength, name);
-}
-
-void HudsonArea::SetSubject(std::string_view subject) {
-  header_.SetText(MessageHeader::kSubject, MessageHeader::kSubjectLength, subject);
+// Kludges are text lines here, ahead of the text; a last line without its CR
+// gets one.
+void HudsonArea::Compose(const Message& message) {
+  StartNewMessage();
+  if (message.from) {
+    header_.SetText(MessageHeader::kWhoFrom, MessageHeader::kNameLength, *message.from);
+  }
+  if (message.to) {
+    header_.SetText(MessageHeader::kWhoTo, MessageHeader::kNameLength, *message.to);
+  }
+  if (message.subject) {
+    header_.SetText(MessageHeader::kSubject, MessageHeader::kSubjectLength, *message.subject);
+  }
+  if (!message.date.empty()) {
+    SetDate(message.date);
+  }
+  if (!message.time.empty()) {
+    SetTime(message.time);
+  }
+  SetAttribute(MessageHeader::kPrivate, message.isPrivate);
+  SetAttribute(MessageHeader::kLocal, message.isLocal);
+  mailType_ = message.mailType;
+  echoed_ = message.echoed;
+  for (const std::string& kludge : message.kludges) {
+    WriteText(kludge);
+    WriteChar(kCarriageReturn);
+  }
+  WriteText(message.text);
+  if (!lineEnded_) {
+    WriteChar(kCarriageReturn);
+  }
+  header_.SetNumBlocks(static_cast<std::uint16_t>(currentBlock_));
+  Block(currentBlock_)[0] = static_cast<std::uint8_t>(blockPosition_);
+  ApplyMailType();
+  header_.SetBoard(static_cast<std::uint8_t>(board_));
 }
 
 void HudsonArea::SetDate(std::string_view date) {
@@ -332,28 +332,10 @@ void HudsonArea::SetAttribute(std::uint8_t bit, bool on) {
   header_.SetMsgAttr(static_cast<std::uint8_t>(on ? attributes | bit : attributes & ~bit));
 }
 
-void HudsonArea::SetLocal(bool on) {
-  SetAttribute(MessageHeader::kLocal, on);
-}
-
-void HudsonArea::SetPrivate(bool on) {
-  SetAttribute(MessageHeader::kPrivate, on);
-}
-
-void HudsonArea::SetMailType(MailType type) {
-  mailType_ = type;
-}
-
-void HudsonArea::SetEchoed(bool on) {
-  echoed_ = on;
-}
-
-bool HudsonArea::IsFileRequest() const {
-  return (header_.NetAttr() & MessageHeader::kFileRequest) != 0;
-}
-
-std::uint32_t HudsonArea::GetHighMsgNumber() {
-  return counters_.HighMsg();
+void HudsonArea::WriteText(std::string_view text) {
+  for (const char c : text) {
+    WriteChar(c);
+  }
 }
 
 void HudsonArea::WriteChar(char c) {
@@ -398,21 +380,8 @@ void HudsonArea::ApplyMailType() {
   header_.SetMsgAttr(attributes);
 }
 
-DosError HudsonArea::WriteMessage() {
-  if (!open_) {
-    return dos::kInvalidHandle;
-  }
-  if (!BoardInRange()) {
-    return area_error::kInvalidParameter;
-  }
-  if (!lineEnded_) {
-    WriteChar(kCarriageReturn);
-  }
-  header_.SetNumBlocks(static_cast<std::uint16_t>(currentBlock_));
-  Block(currentBlock_)[0] = static_cast<std::uint8_t>(blockPosition_);
-  ApplyMailType();
-  header_.SetBoard(static_cast<std::uint8_t>(board_));
-
+DosError HudsonArea::AppendMessage(const Message& message) {
+  Compose(message);
   const DosError result = AppendUnderLock<FileCounts>(
       lock_, {
                  .measure = [this](FileCounts& counts) { return MeasureEnds(counts); },

@@ -1,7 +1,8 @@
-// One board of a Hudson message base. The text of a message is gathered in 64
-// blocks of 256 bytes laid out like MSGTXT.BBS records; WriteMessage appends
-// the blocks, the MSGTOIDX.BBS, MSGIDX.BBS and MSGHDR.BBS records and the new
-// counters while it holds the lock on MSGINFO.BBS.
+// One board of a Hudson message base. The text of a message (its kludges as
+// lines ahead of it) is laid out in 64 blocks of 256 bytes like MSGTXT.BBS
+// records, more is cut off; AppendMessage appends the blocks, the
+// MSGTOIDX.BBS, MSGIDX.BBS and MSGHDR.BBS records and the new counters while
+// it holds the lock on MSGINFO.BBS.
 //
 // Base files are found whatever the case of their names and created under the
 // lower-case names Linux tools use (msginfo.bbs, msghdr.bbs, ...). Creating a base and mending what
@@ -19,51 +20,46 @@
 
 namespace zvk {
 
+struct OpenedArea;
+
 class HudsonArea final : public MessageArea {
  public:
   static constexpr int kTextBlocks = 64;
 
-  explicit HudsonArea(const MessageBaseServices& services);
   ~HudsonArea() override;
 
-  void SetAreaPath(std::string_view path) override;
-  DosError OpenArea() override;
-  DosError CloseArea() override;
-  // An empty base in the directory when it has none: MSGINFO.BBS with LowMsg
-  // 1 and zero counts, and the other four files empty. The limits are unused.
-  DosError CreateArea(std::uint16_t maxMessages, std::uint16_t maxDays) override;
-  bool LockArea() override;
-  bool UnlockArea() override;
+  DosError AppendMessage(const Message& message) override;
 
-  void StartNewMessage() override;
-  void SetFrom(std::string_view name) override;
-  void SetTo(std::string_view name) override;
-  void SetSubject(std::string_view subject) override;
-  void SetDate(std::string_view date) override;
-  void SetTime(std::string_view time) override;
-  void SetLocal(bool on) override;
-  void SetPrivate(bool on) override;
-  void SetMailType(MailType type) override;
-  void SetEchoed(bool on) override;
-  bool IsFileRequest() const override;
-  std::uint32_t GetHighMsgNumber() override;
-
-  void WriteChar(char c) override;
-  DosError WriteMessage() override;
-
-  // 0 when all five base files exist and their sizes agree, 1 when none
-  // exists, 2 otherwise.
-  int CheckBaseFiles() const;
   int Board() const { return board_; }
   const std::string& BaseDirectory() const { return directory_; }
 
  private:
+  friend OpenedArea OpenMessageArea(std::string_view areaId, const MessageBaseServices& services);
+
   struct FileCounts {
     std::uint64_t blocks = 0;
     std::uint64_t headers = 0;
     std::uint64_t toIndex = 0;
     std::uint64_t index = 0;
   };
+
+  // The path text: three characters of board number, then the directory.
+  HudsonArea(const MessageBaseServices& services, std::string_view path);
+  // Opens the base files for shared reading and writing, first making an
+  // empty base when the directory has none: MSGINFO.BBS with LowMsg 1 and zero
+  // counts, and the other four files empty. 0 = open.
+  DosError Open();
+  void Close();
+  // 0 when all five base files exist and their sizes agree, 1 when none
+  // exists, 2 otherwise.
+  int CheckBaseFiles() const;
+  // The header and the text blocks of message, as they will be written.
+  void Compose(const Message& message);
+  void StartNewMessage();
+  void SetDate(std::string_view date);
+  void SetTime(std::string_view time);
+  void WriteText(std::string_view text);
+  void WriteChar(char c);
 
   bool BoardInRange() const { return board_ >= 1 && board_ <= hudson::kBoards; }
   std::string BasePath(std::string_view name) const { return directory_ + std::string(name); }

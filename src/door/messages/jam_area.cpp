@@ -49,21 +49,17 @@ constexpr char kLastReadExtension[] = ".jlr";
 
 }  // namespace
 
-JamArea::JamArea(const MessageBaseServices& services) : services_(services) {
+JamArea::JamArea(const MessageBaseServices& services, std::string_view path)
+    : services_(services), basePath_(Cut(path, kMaxBasePath)) {
   subfields_.reserve(kMaxSubfields);
   StartNewMessage();
 }
 
 JamArea::~JamArea() {
-  CloseArea();
+  Close();
 }
 
-void JamArea::SetAreaPath(std::string_view path) {
-  basePath_ = Cut(path, kMaxBasePath);
-}
-
-DosError JamArea::OpenArea() {
-  lock_.Forget();
+DosError JamArea::Open() {
   headerFile_.Bind(basePath_ + kHeaderExtension, 1);
   textFile_.Bind(basePath_ + kTextExtension, 1);
   indexFile_.Bind(basePath_ + kIndexExtension, jam::kIndexSize);
@@ -134,25 +130,14 @@ void JamArea::CloseFiles() {
   indexFile_.file.Close();
 }
 
-DosError JamArea::CloseArea() {
+void JamArea::Close() {
   DiscardSpill();
   if (!open_) {
-    return dos::kOk;
+    return;
   }
-  const DosError result = lock_.ReleaseAll();
+  lock_.ReleaseAll();
   CloseFiles();
   open_ = false;
-  return result;
-}
-
-// The lock nests: only the outermost unlock writes the base header back and
-// releases the file.
-bool JamArea::LockArea() {
-  return open_ && lock_.Take();
-}
-
-bool JamArea::UnlockArea() {
-  return lock_.Release() == dos::kOk;
 }
 
 void JamArea::StartNewMessage() {
@@ -176,20 +161,29 @@ void JamArea::StartNewMessage() {
   time_ = FormatPackedTime(now).substr(0, 5);
 }
 
-void JamArea::SetFrom(std::string_view name) {
-  from_ = Cut(name, kMaxName);
-}
-void JamArea::SetTo(std::string_view name) {
-  to_ = Cut(name, kMaxName);
-}
-void JamArea::SetSubject(std::string_view subject) {
-  subject_ = Cut(subject, kMaxSubject);
-}
-void JamArea::SetDate(std::string_view date) {
-  date_ = Cut(date, 8);
-}
-void JamArea::SetTime(std::string_view time) {
-  time_ = Cut(time, 5);
+// A last line without its end gets CR LF; an empty text stays empty.
+void JamArea::Compose(const Message& message) {
+  StartNewMessage();
+  from_ = Cut(message.from.value_or(""), kMaxName);
+  to_ = Cut(message.to.value_or(""), kMaxName);
+  subject_ = Cut(message.subject.value_or(""), kMaxSubject);
+  if (!message.date.empty()) {
+    date_ = Cut(message.date, 8);
+  }
+  if (!message.time.empty()) {
+    time_ = Cut(message.time, 5);
+  }
+  SetAttribute(jam::attribute::kPrivate, message.isPrivate);
+  SetAttribute(jam::attribute::kLocal, message.isLocal);
+  mailType_ = message.mailType;
+  for (const std::string& kludge : message.kludges) {
+    WriteKludge(kludge);
+  }
+  WriteText(message.text);
+  if (lineOpen_) {
+    WriteChar(kCarriageReturn);
+    WriteChar(kLineFeed);
+  }
 }
 
 void JamArea::SetAttribute(std::uint32_t bit, bool on) {
@@ -197,24 +191,10 @@ void JamArea::SetAttribute(std::uint32_t bit, bool on) {
   header_.SetAttribute(on ? attributes | bit : attributes & ~bit);
 }
 
-void JamArea::SetLocal(bool on) {
-  SetAttribute(jam::attribute::kLocal, on);
-}
-void JamArea::SetPrivate(bool on) {
-  SetAttribute(jam::attribute::kPrivate, on);
-}
-void JamArea::SetMailType(MailType type) {
-  mailType_ = type;
-}
-
-bool JamArea::IsFileRequest() const {
-  return (header_.Attribute() & jam::attribute::kFileRequest) != 0;
-}
-
-std::uint32_t JamArea::GetHighMsgNumber() {
-  std::uint64_t records = 0;
-  RecordCount(indexFile_, records);
-  return static_cast<std::uint32_t>(records + baseHeader_.BaseMsgNum() - 1);
+void JamArea::WriteText(std::string_view text) {
+  for (const char c : text) {
+    WriteChar(c);
+  }
 }
 
 void JamArea::WriteChar(char c) {
@@ -313,14 +293,8 @@ std::uint32_t JamArea::DateWrittenSeconds() const {
   return static_cast<std::uint32_t>(SecondsOf(record));
 }
 
-DosError JamArea::WriteMessage() {
-  if (!open_) {
-    return dos::kInvalidHandle;
-  }
-  if (lineOpen_) {
-    WriteChar(kCarriageReturn);
-    WriteChar(kLineFeed);
-  }
+DosError JamArea::AppendMessage(const Message& message) {
+  Compose(message);
   if (spillResult_ != dos::kOk) {
     // Part of the text never reached the spill file: the message is refused.
     DiscardSpill();
@@ -462,7 +436,7 @@ DosError JamArea::WriteIndexAndHeader(const FileSizes& sizes) {
     AddSubfield(subfields, kSenderName, from_);
   }
   if (!subject_.empty()) {
-    AddSubfield(subfields, IsFileRequest() ? kFileRequest : kSubject, subject_);
+    AddSubfield(subfields, kSubject, subject_);
   }
   if (!destination_.IsZero()) {
     AddSubfield(subfields, kDestinationAddress, FormatNetAddress(destination_));

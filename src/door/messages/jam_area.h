@@ -1,13 +1,13 @@
 // One JAM message base (.jhr headers, .jdt texts, .jdx index, .jlr last-read
-// records). The text of a
-// message is gathered in a 4,000-byte buffer; longer texts move on to a spill
-// file in the scratch directory. Kludge lines become header subfields.
-// WriteMessage appends text, index record and header while it holds the lock
-// on the first byte of the .JHR file, then writes the base header back.
+// records). The text of a message is gathered in a 4,000-byte buffer; longer
+// texts move on to a spill file in the scratch directory. Kludge lines become
+// header subfields. AppendMessage appends text, index record and header while
+// it holds the lock on the first byte of the .JHR file, then writes the base
+// header back.
 //
-// A spill file that cannot be named, made or written ends the text there and
-// makes WriteMessage refuse the message. A base that is missing altogether is
-// created empty when it is opened.
+// A spill file that cannot be named, made or written makes AppendMessage
+// refuse the message. A base that is missing altogether is created empty when
+// it is opened.
 #pragma once
 
 #include <array>
@@ -23,46 +23,40 @@
 
 namespace zvk {
 
+struct OpenedArea;
+
 class JamArea final : public MessageArea {
  public:
   static constexpr std::size_t kTextBuffer = 4000;
   static constexpr std::size_t kMaxSubfields = 4000;
 
-  explicit JamArea(const MessageBaseServices& services);
   ~JamArea() override;
 
-  void SetAreaPath(std::string_view path) override;
-  DosError OpenArea() override;
-  DosError CloseArea() override;
-  bool LockArea() override;
-  bool UnlockArea() override;
-
-  void StartNewMessage() override;
-  void SetFrom(std::string_view name) override;
-  void SetTo(std::string_view name) override;
-  void SetSubject(std::string_view subject) override;
-  void SetDate(std::string_view date) override;
-  void SetTime(std::string_view time) override;
-  void SetLocal(bool on) override;
-  void SetPrivate(bool on) override;
-  void SetMailType(MailType type) override;
-  bool IsFileRequest() const override;
-  std::uint32_t GetHighMsgNumber() override;
-
-  void WriteChar(char c) override;
-  void WriteKludge(std::string_view line) override;
-  DosError WriteMessage() override;
+  DosError AppendMessage(const Message& message) override;
 
   const std::string& BasePath() const { return basePath_; }
-  // The spill file's name while one is in use, else empty.
-  const std::string& SpillName() const { return spill_.name; }
 
  private:
+  friend OpenedArea OpenMessageArea(std::string_view areaId, const MessageBaseServices& services);
+
   struct FileSizes {
     std::uint64_t headers = 0;
     std::uint64_t text = 0;
     std::uint64_t indexRecords = 0;
   };
+
+  // The path text: the base's path and name without extension.
+  JamArea(const MessageBaseServices& services, std::string_view path);
+  // Opens the base files for shared reading and writing, first making an
+  // empty base when the header file is missing; 0 = open.
+  DosError Open();
+  void Close();
+  // The header, subfields and text of message, as they will be written.
+  void Compose(const Message& message);
+  void StartNewMessage();
+  void WriteKludge(std::string_view line);
+  void WriteText(std::string_view text);
+  void WriteChar(char c);
 
   void CloseFiles();
   void SetAttribute(std::uint32_t bit, bool on);

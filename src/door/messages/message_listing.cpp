@@ -39,36 +39,37 @@ std::string HudsonText(const Bytes& text, const hudson::MessageHeader& header,
   return result;
 }
 
-std::string UnixTimeText(std::uint32_t seconds) {
-  // JAM stores the local time of writing as if it were UTC.
+// strftime's form of JAM's time of writing, which is the local time stored as
+// if it were UTC.
+std::string UnixTimeText(std::uint32_t seconds, const char* form) {
   const std::time_t time = seconds;
   std::tm parts{};
   gmtime_r(&time, &parts);
   char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+  std::strftime(buffer, sizeof buffer, form, &parts);
   return buffer;
 }
 
-// The kludge line a JAM subfield stands for, without its ^A; nothing for the
-// subfields that are not kludges.
+// The kludge line a JAM subfield stands for; nothing for the subfields that
+// are not kludges.
 std::optional<std::string> JamKludge(std::uint16_t id, const std::string& data) {
   switch (id) {
     case jam::subfield::kMsgId:
-      return "MSGID: " + data;
+      return "\x01MSGID: " + data;
     case jam::subfield::kReplyId:
-      return "REPLY: " + data;
+      return "\x01REPLY: " + data;
     case jam::subfield::kPid:
-      return "PID: " + data;
+      return "\x01PID: " + data;
     case jam::subfield::kPath:
-      return "PATH: " + data;
+      return "\x01PATH: " + data;
     case jam::subfield::kFtsKludge:
-      return data;
+      return "\x01" + data;
     default:
       return std::nullopt;
   }
 }
 
-void ReadJamSubfields(std::span<const std::uint8_t> fields, ListedMessage& message) {
+void ReadJamSubfields(std::span<const std::uint8_t> fields, Message& message) {
   std::size_t at = 0;
   while (at + jam::kSubfieldHeaderSize <= fields.size()) {
     const ConstByteView header(fields.subspan(at, jam::kSubfieldHeaderSize));
@@ -105,10 +106,17 @@ std::optional<ListedMessage> ReadJamMessage(const Bytes& headers, const Bytes* t
   }
   const std::span<const std::uint8_t> all(headers);
   const ConstByteView fixed(all.subspan(offset, jam::kFixedHeaderSize));
-  ListedMessage message;
-  message.number = fixed.U32(jam::FixedHeader::kMessageNumber);
-  message.written = UnixTimeText(fixed.U32(jam::FixedHeader::kDateWritten));
-  message.deleted = (fixed.U32(jam::FixedHeader::kAttribute) & 0x80000000U) != 0;
+  ListedMessage listed;
+  listed.number = fixed.U32(jam::FixedHeader::kMessageNumber);
+  const std::uint32_t written = fixed.U32(jam::FixedHeader::kDateWritten);
+  listed.written = UnixTimeText(written, "%Y-%m-%d %H:%M:%S");
+  const std::uint32_t attributes = fixed.U32(jam::FixedHeader::kAttribute);
+  listed.deleted = (attributes & 0x80000000U) != 0;
+  Message& message = listed.message;
+  message.date = UnixTimeText(written, "%m-%d-%y");
+  message.time = UnixTimeText(written, "%H:%M");
+  message.isPrivate = (attributes & jam::attribute::kPrivate) != 0;
+  message.isLocal = (attributes & jam::attribute::kLocal) != 0;
   const std::size_t fieldsStart = offset + jam::kFixedHeaderSize;
   const std::size_t fieldsLength = std::min<std::size_t>(fixed.U32(jam::FixedHeader::kSubfieldLen),
                                                          headers.size() - fieldsStart);
@@ -116,15 +124,15 @@ std::optional<ListedMessage> ReadJamMessage(const Bytes& headers, const Bytes* t
   const std::size_t textOffset = fixed.U32(jam::FixedHeader::kTxtOffset);
   const std::size_t textLength = fixed.U32(jam::FixedHeader::kTxtLen);
   if (text == nullptr) {
-    return message;
+    return listed;
   }
   if (textOffset > text->size() || text->size() - textOffset < textLength) {
-    problems.push_back("message " + std::to_string(message.number) +
+    problems.push_back("message " + std::to_string(listed.number) +
                        ": text past the end of the .JDT file");
   } else {
     message.text = Text(std::span<const std::uint8_t>(*text).subspan(textOffset, textLength));
   }
-  return message;
+  return listed;
 }
 
 }  // namespace
@@ -166,17 +174,23 @@ std::optional<MessageListing> ListHudsonBoard(const platform::FileSystem& fileSy
     }
     const auto image = header.Data();
     using H = hudson::MessageHeader;
+    Message message;
+    message.from = Field(image, H::kWhoFrom, H::kNameLength);
+    message.to = Field(image, H::kWhoTo, H::kNameLength);
+    message.subject = Field(image, H::kSubject, H::kSubjectLength);
+    message.date = Field(image, H::kPostDate, H::kDateLength);
+    message.time = Field(image, H::kPostTime, H::kTimeLength);
+    message.isPrivate = (header.MsgAttr() & H::kPrivate) != 0;
+    message.isLocal = (header.MsgAttr() & H::kLocal) != 0;
+    if (withText) {
+      message.text = HudsonText(text, header, listing.problems);
+    }
     listing.messages.push_back({
         .number = header.MsgNum(),
         .board = header.Board(),
-        .from = Field(image, H::kWhoFrom, H::kNameLength),
-        .to = Field(image, H::kWhoTo, H::kNameLength),
-        .subject = Field(image, H::kSubject, H::kSubjectLength),
-        .written = Field(image, H::kPostDate, H::kDateLength) + " " +
-                   Field(image, H::kPostTime, H::kTimeLength),
+        .written = message.date + " " + message.time,
         .deleted = (header.MsgAttr() & H::kDeleted) != 0,
-        .kludges = {},
-        .text = withText ? HudsonText(text, header, listing.problems) : std::string(),
+        .message = std::move(message),
     });
   }
   return listing;

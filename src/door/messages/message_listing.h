@@ -9,22 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "door/messages/message.h"
 #include "platform/file_system.h"
 
 namespace zvk {
 
 struct ListedMessage {
   std::uint32_t number = 0;
-  int board = 0;  // Hudson only
-  std::string from;
-  std::string to;
-  std::string subject;
+  int board = 0;        // Hudson only
   std::string written;  // "MM-DD-YY HH:MM" (Hudson) or "YYYY-MM-DD HH:MM:SS" (JAM)
   bool deleted = false;
-  // JAM: the kludges kept in header subfields, as "PID: ZARVIK 0.50". A
-  // Hudson message keeps its kludges in the text, as lines starting with ^A.
-  std::vector<std::string> kludges;
-  std::string text;  // CP437, lines ended by CR
+  // The message as it was posted: sender, receiver, subject, date and time,
+  // the private and local attributes, kludges and text (CP437, lines ended by
+  // CR). A JAM message's kludges come back from its header subfields, as
+  // "\x01PID: ZARVIK 0.50"; a Hudson message keeps them in its text.
+  Message message;
 };
 
 struct MessageListing {

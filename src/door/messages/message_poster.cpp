@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/messages/area_factory.h"
 #include "door/messages/file_search.h"
 #include "door/messages/packed_time.h"
 #include "door/messages/text_helpers.h"
@@ -113,10 +114,10 @@ std::vector<Macro> MacrosOf(const PostingContext& context) {
 
 // One line of the text file into the message; a %SUBJECT: line changes the
 // subject instead.
-void PostLine(MessageArea& area, const std::vector<Macro>& macros, const std::string& line,
+void PostLine(Message& message, const std::vector<Macro>& macros, const std::string& line,
               std::string& subject) {
   if (line.empty()) {
-    area.WriteLine("");
+    message.AddLine("");
     return;
   }
   MacroLine filled(line);
@@ -127,8 +128,33 @@ void PostLine(MessageArea& area, const std::vector<Macro>& macros, const std::st
   if (mark != std::string::npos) {
     subject = filled.Text().substr(mark + kSubjectMark.size(), kMaxSubject);
   } else {
-    area.WriteLine(filled.Text());
+    message.AddLine(filled.Text());
   }
+}
+
+// The message of one text file: its lines with the macros filled in, between
+// the program's PID kludge and its tear line; a private, local message dated
+// now.
+Message MessageOfFile(const PostingContext& context, TextReader& reader, std::string& subject,
+                      std::string_view from, std::string_view to) {
+  const std::string signature = std::string(kProgramName) + " " + kProgramVersion;
+  Message message;
+  message.kludges.push_back("\x01PID: " + signature);
+  const std::vector<Macro> macros = MacrosOf(context);
+  for (std::string line = ReadTextLine(reader); TextLinePresent(reader);
+       line = ReadTextLine(reader)) {
+    PostLine(message, macros, line, subject);
+  }
+  message.AddLine("--- [qRX/96] " + signature);
+  message.from = ProperName(from);
+  message.to = ProperName(to);
+  message.subject = subject;
+  message.isPrivate = true;
+  message.date = ShortDate(context.bases.clock, DateForm::kMonthDayYear);
+  message.time = FormatPackedTime(NowPacked(context.bases.clock));
+  message.isLocal = true;
+  message.echoed = true;
+  return message;
 }
 
 void PostOneFile(const PostingContext& context, const std::string& path, std::string& subject,
@@ -139,34 +165,17 @@ void PostOneFile(const PostingContext& context, const std::string& path, std::st
     return;
   }
   const std::string areaId = MessageAreaId(context.settings, board);
-  MessageAreaHandle area;
-  if (!OpenMessageArea(area, areaId, context.bases)) {
+  const OpenedArea opened = OpenMessageArea(areaId, context.bases);
+  if (opened.area == nullptr) {
     context.showLocal(std::string(1, kCentredDot) + " Unable to open msg base: " + areaId);
     CloseTextReader(reader);
     return;
   }
-  const std::string signature = std::string(kProgramName) + " " + kProgramVersion;
-  area->StartNewMessage();
-  area->WriteKludge("\x01PID: " + signature);
-  const std::vector<Macro> macros = MacrosOf(context);
-  for (std::string line = ReadTextLine(*reader); TextLinePresent(*reader);
-       line = ReadTextLine(*reader)) {
-    PostLine(*area, macros, line, subject);
-  }
-  area->WriteLine("--- [qRX/96] " + signature);
-  area->SetFrom(ProperName(from));
-  area->SetTo(ProperName(to));
-  area->SetSubject(subject);
-  area->SetPrivate(true);
-  area->SetDate(ShortDate(context.bases.clock, DateForm::kMonthDayYear));
-  area->SetTime(FormatPackedTime(NowPacked(context.bases.clock)));
-  area->SetLocal(true);
-  area->SetEchoed(true);
-  if (area->WriteMessage() != platform::dos::kOk) {
+  const Message message = MessageOfFile(context, *reader, subject, from, to);
+  if (opened.area->AppendMessage(message) != platform::dos::kOk) {
     // The message is lost; the SysOp at least learns of it.
     context.showLocal(std::string(1, kCentredDot) + " Unable to write msg to base: " + areaId);
   }
-  CloseMessageArea(area);
   CloseTextReader(reader);
 }
 

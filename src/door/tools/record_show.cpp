@@ -187,14 +187,15 @@ int ShowListing(std::ostream& out, std::string_view path,
       out << " on board " << message.board;
     }
     out << (message.deleted ? " (deleted)" : "") << "\n";
-    Row(out, "From", Utf8(message.from));
-    Row(out, "To", Utf8(message.to));
-    Row(out, "Subject", Utf8(message.subject));
+    const Message& posted = message.message;
+    Row(out, "From", Utf8(posted.from.value_or("")));
+    Row(out, "To", Utf8(posted.to.value_or("")));
+    Row(out, "Subject", Utf8(posted.subject.value_or("")));
     Row(out, "Written", message.written);
-    for (const std::string& kludge : message.kludges) {
-      KludgeRow(out, kludge);
+    for (const std::string& kludge : posted.kludges) {
+      KludgeRow(out, std::string_view(kludge).substr(kludge.starts_with(kKludgeMark) ? 1 : 0));
     }
-    ShowMessageText(out, message.text);
+    ShowMessageText(out, posted.text);
   }
   for (const std::string& problem : list->problems) {
     out << "Problem: " << problem << "\n";

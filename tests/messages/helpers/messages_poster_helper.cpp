@@ -9,30 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "door/messages/message_area.h"
+#include "door/messages/area_factory.h"
 #include "messages/support/sample_messages.h"
 
 namespace {
 
 zvk::platform::DosError Post(const zvk::MessageBaseServices& services, const std::string& areaId,
                              int writer, int number) {
-  zvk::MessageAreaHandle area;
-  if (!zvk::OpenMessageArea(area, areaId, services)) {
+  const zvk::OpenedArea opened = zvk::OpenMessageArea(areaId, services);
+  if (opened.area == nullptr) {
     return 9999;
   }
-  area->StartNewMessage();
-  area->WriteKludge("\x01PID: Helper 1.0");
-  area->WriteText(zvk::testing::SampleText(writer, number));
-  area->SetFrom(zvk::testing::SampleSender(writer));
-  area->SetTo(zvk::testing::SampleReceiver(writer));
-  area->SetSubject(zvk::testing::SampleSubject(writer, number));
-  area->SetDate("03-14-96");
-  area->SetTime("09:05");
-  area->SetPrivate(true);
-  area->SetLocal(true);
-  const zvk::platform::DosError result = area->WriteMessage();
-  const bool closed = zvk::CloseMessageArea(area);
-  return result != 0 ? result : closed ? 0 : 9998;
+  zvk::Message message;
+  message.kludges.push_back("\x01PID: Helper 1.0");
+  message.text = zvk::testing::SampleText(writer, number);
+  message.from = zvk::testing::SampleSender(writer);
+  message.to = zvk::testing::SampleReceiver(writer);
+  message.subject = zvk::testing::SampleSubject(writer, number);
+  message.date = "03-14-96";
+  message.time = "09:05";
+  message.isPrivate = true;
+  message.isLocal = true;
+  return opened.area->AppendMessage(message);
 }
 
 }  // namespace
