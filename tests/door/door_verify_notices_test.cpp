@@ -114,6 +114,21 @@ TEST(SysOpNoticeTest, ThePostedNoticeFileIsDeleted) {
   EXPECT_EQ(messages[0].whoTo, "System Operator");
 }
 
+// A notice quotes the caller's name as the BBS holds it: a name that looks
+// like a macro or a subject line neither fills in the SysOp's name nor sets the
+// notice's subject.
+TEST(SysOpNoticeTest, ACallersNameIsQuotedAsWrittenNotReadAsMacros) {
+  VerificationRig rig;
+  rig.door.caller.callerName = "%SYSOPNAME% %SUBJECT: Free Access";
+  PostSysOpNotice(rig.door, OutOfHoursNotice(rig.door));
+  const auto messages = rig.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].subject, "No Callback Hours Enabled");
+  EXPECT_NE(messages[0].text.find("%SYSOPNAME% %SUBJECT: Free Access attempted verification"),
+            std::string::npos)
+      << messages[0].text;
+}
+
 TEST(SysOpNoticeTest, NoticesGetScratchFilesOfTheirOwnAndOneThatFailsLeavesNone) {
   VerificationRig rig;
   rig.harness.fileCalls.FailAt(test::FileCall::kWrite,

@@ -136,14 +136,18 @@ void PostLine(Message& message, const std::vector<Macro>& macros, const std::str
 // the program's PID kludge and its tear line; a private, local message dated
 // now.
 Message MessageOfFile(const PostingContext& context, TextReader& reader, std::string& subject,
-                      std::string_view from, std::string_view to) {
+                      std::string_view from, std::string_view to, TextMacros textMacros) {
   const std::string signature = std::string(kProgramName) + " " + kProgramVersion;
   Message message;
   message.kludges.push_back("\x01PID: " + signature);
   const std::vector<Macro> macros = MacrosOf(context);
   for (std::string line = ReadTextLine(reader); TextLinePresent(reader);
        line = ReadTextLine(reader)) {
-    PostLine(message, macros, line, subject);
+    if (textMacros == TextMacros::kLiteral) {
+      message.AddLine(line);
+    } else {
+      PostLine(message, macros, line, subject);
+    }
   }
   message.AddLine("--- [qRX/96] " + signature);
   message.from = ProperName(from);
@@ -158,7 +162,7 @@ Message MessageOfFile(const PostingContext& context, TextReader& reader, std::st
 }
 
 void PostOneFile(const PostingContext& context, const std::string& path, std::string& subject,
-                 std::string_view from, std::string_view to, int board) {
+                 std::string_view from, std::string_view to, int board, TextMacros macros) {
   auto reader = OpenTextReader(context.bases.files, path);
   if (reader == nullptr) {
     context.showLocal(std::string(1, kCentredDot) + " Unable to open msg text file: " + path);
@@ -171,7 +175,7 @@ void PostOneFile(const PostingContext& context, const std::string& path, std::st
     CloseTextReader(reader);
     return;
   }
-  const Message message = MessageOfFile(context, *reader, subject, from, to);
+  const Message message = MessageOfFile(context, *reader, subject, from, to, macros);
   if (opened.area->AppendMessage(message) != platform::dos::kOk) {
     // The message is lost; the SysOp at least learns of it.
     context.showLocal(std::string(1, kCentredDot) + " Unable to write msg to base: " + areaId);
@@ -202,14 +206,14 @@ std::string MessageAreaId(const PostingSettings& settings, int board) {
 
 void PostMessageFile(const PostingContext& context, std::string_view textPath,
                      std::string_view subject, std::string_view from, std::string_view to,
-                     int board) {
+                     int board, TextMacros macros) {
   std::string currentSubject(subject.substr(0, kMaxSubject));
   const std::string sender(from.substr(0, kMaxName));
   const std::string receiver(to.substr(0, kMaxName));
   FileSearch search;
   for (FileSearchFirst(search, context.bases.files, textPath); FileSearchFound(search);
        FileSearchNext(search)) {
-    PostOneFile(context, FileSearchPath(search), currentSubject, sender, receiver, board);
+    PostOneFile(context, FileSearchPath(search), currentSubject, sender, receiver, board, macros);
   }
 }
 

@@ -40,6 +40,11 @@ struct PostingContext {
 // "/", to a DOS path "\".
 std::string MessageAreaId(const PostingSettings& settings, int board);
 
+// Whether a text's %-macros are filled in and its %SUBJECT: lines read. The
+// door's own texts (the SysOp's notices) quote callers' names and numbers,
+// which must reach the SysOp as written, so they are posted literally.
+enum class TextMacros { kFilledIn, kLiteral };
+
 // Posts every ordinary file matching textPath (wildcards allowed) as a private,
 // local message of its own, with the %-macros of the text filled in. A line
 // "%SUBJECT: text" sets the subject (for the further files too) and is left
@@ -48,6 +53,6 @@ std::string MessageAreaId(const PostingSettings& settings, int board);
 // in place.
 void PostMessageFile(const PostingContext& context, std::string_view textPath,
                      std::string_view subject, std::string_view from, std::string_view to,
-                     int board);
+                     int board, TextMacros macros = TextMacros::kFilledIn);
 
 }  // namespace zvk

@@ -64,9 +64,9 @@ PostingContext DoorPostingContext(Door& door) {
 }
 
 void PostDoorMessage(Door& door, std::string_view textPath, std::string_view subject,
-                     std::string_view from, std::string_view to) {
-  PostMessageFile(DoorPostingContext(door), textPath, subject, from, to,
-                  door.config.WelcomeBoard());
+                     std::string_view from, std::string_view to, TextMacros macros) {
+  PostMessageFile(DoorPostingContext(door), textPath, subject, from, to, door.config.WelcomeBoard(),
+                  macros);
 }
 
 void PostDoorText(Door& door, std::string_view text, std::string_view subject,
@@ -78,7 +78,7 @@ void PostDoorText(Door& door, std::string_view text, std::string_view subject,
     error = file.Write(text.data(), text.size());
     file.Close();
     if (error == platform::dos::kOk) {
-      PostDoorMessage(door, name, subject, from, to);
+      PostDoorMessage(door, name, subject, from, to, TextMacros::kLiteral);
     }
     door.io.files.Remove(name);
   }

@@ -15,9 +15,11 @@ PostingContext DoorPostingContext(Door& door);
 // board for a Hudson base). The result is not reported: a failure shows a
 // line on the local screen and the door goes on.
 void PostDoorMessage(Door& door, std::string_view textPath, std::string_view subject,
-                     std::string_view from, std::string_view to);
+                     std::string_view from, std::string_view to,
+                     TextMacros macros = TextMacros::kFilledIn);
 
-// Posts text as one message the same way, through a scratch file of its own
+// Posts text as one message the same way, literally (no %-macros: it quotes
+// callers' names and numbers), through a scratch file of its own
 // in HomePath (nodes posting at once never share one), deleted afterwards. A
 // text that cannot be written there (a full disk, a directory the door may not
 // write) is a message lost like one the base refuses: "· Unable to write msg
