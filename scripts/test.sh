@@ -15,7 +15,9 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZ
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 600)
+# Two tests per core: the end-to-end tests spend most of their time waiting on
+# the programs they run.
+(cd build/asan && ctest --output-on-failure -j "$((jobs * 2))" --timeout 600)
 
 echo "== benchmarks build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZVK_TESTS=OFF -DZVK_BENCH=ON
