@@ -342,6 +342,7 @@ DosError JamArea::WriteMessage() {
       lock_, {
                  .measure = [this](FileSizes& sizes) { return MeasureEnds(sizes); },
                  .write = [this](const FileSizes& sizes) { return WriteParts(sizes); },
+                 .commit = [this] { return CommitParts(); },
                  .rollBack = [this](const FileSizes& sizes) { RollBack(sizes); },
                  .count =
                      [this] {
@@ -350,6 +351,12 @@ DosError JamArea::WriteMessage() {
                      },
                  .finish = [this] { DiscardSpill(); },
              });
+}
+
+DosError JamArea::CommitParts() {
+  DosError result = CommitFile(textFile_.file);
+  result = FirstError(result, CommitFile(indexFile_.file));
+  return FirstError(result, CommitFile(headerFile_.file));
 }
 
 DosError JamArea::MeasureFiles(FileSizes& sizes) {
