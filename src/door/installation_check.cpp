@@ -568,6 +568,7 @@ void CheckSharedLocks(CheckState& state) {
         break;
       case platform::LockProbeOutcome::kLockRefused:
       case platform::LockProbeOutcome::kBothGotTheLock:
+      case platform::LockProbeOutcome::kLocalToThisHost:
         state.report.Fail("Locks", text + probe.detail +
                                        ": nodes sharing these files can lose each other's "
                                        "lines, records and messages");

@@ -4,8 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace zvk::platform {
 
@@ -89,7 +94,103 @@ LockProbe AskSecondProcess(const std::string& path, off_t offset) {
   }
 }
 
+// A mountinfo field with its octal escapes ("\\040" for a space) undone.
+std::string Unescape(std::string_view field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    if (end > start) {
+      fields.push_back(line.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return fields;
+}
+
+bool Within(std::string_view path, std::string_view mountPoint) {
+  if (mountPoint == "/") {
+    return true;
+  }
+  return path.starts_with(mountPoint) &&
+         (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+}
+
+// The option of options (comma-separated) that keeps locks on this host.
+std::string LocalLockOption(std::string_view type, std::string_view options) {
+  std::size_t start = 0;
+  while (start <= options.size()) {
+    const std::size_t end = std::min(options.find(',', start), options.size());
+    const std::string_view option = options.substr(start, end - start);
+    const bool nfs = type.starts_with("nfs");
+    const bool cifs = type == "cifs" || type == "smb3";
+    if ((nfs &&
+         (option == "nolock" || option == "local_lock=posix" || option == "local_lock=all")) ||
+        (cifs && option == "nobrl")) {
+      return std::string(option);
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+std::string ReadMountInfo() {
+  std::ifstream in("/proc/self/mountinfo");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string HostDirectory(const FileSystem& files, std::string_view dosDirectory) {
+  std::error_code error;
+  const std::string host = files.HostPath(dosDirectory.empty() ? "." : dosDirectory);
+  const std::filesystem::path real = std::filesystem::canonical(host, error);
+  return error ? host : real.string();
+}
+
 }  // namespace
+
+std::string LocksLocalToThisHost(std::string_view mountinfo, std::string_view hostPath) {
+  std::string found;
+  std::size_t longest = 0;
+  std::size_t start = 0;
+  while (start < mountinfo.size()) {
+    const std::size_t end = std::min(mountinfo.find('\n', start), mountinfo.size());
+    const std::vector<std::string_view> fields = Fields(mountinfo.substr(start, end - start));
+    start = end + 1;
+    // id parent major:minor root mount-point options [optional...] - type source super-options
+    const auto separator = std::find(fields.begin(), fields.end(), "-");
+    if (fields.size() < 6 || separator == fields.end() || fields.end() - separator < 4) {
+      continue;
+    }
+    const std::string mountPoint = Unescape(fields[4]);
+    if (!Within(hostPath, mountPoint) || mountPoint.size() < longest) {
+      continue;
+    }
+    longest = mountPoint.size();
+    const std::string_view type = *(separator + 1);
+    std::string option = LocalLockOption(type, *(separator + 3));
+    if (option.empty()) {
+      option = LocalLockOption(type, fields[5]);
+    }
+    found = option.empty() ? std::string() : std::string(type) + " " + mountPoint + ", " + option;
+  }
+  return found;
+}
 
 LockProbe ProbeLocks(const FileSystem& files, std::string_view dosDirectory) {
   std::string name;
@@ -111,6 +212,14 @@ LockProbe ProbeLocks(const FileSystem& files, std::string_view dosDirectory) {
   }
   file.Close();
   files.Remove(name);
+  if (probe.outcome == LockProbeOutcome::kLocksHold) {
+    const std::string mount =
+        LocksLocalToThisHost(ReadMountInfo(), HostDirectory(files, dosDirectory));
+    if (!mount.empty()) {
+      return {LockProbeOutcome::kLocalToThisHost, 0,
+              "locks hold on this machine only (mounted " + mount + ")"};
+    }
+  }
   return probe;
 }
 
