@@ -1,7 +1,7 @@
 // The number checks' file scans, each measured in pairs against a baseline over
 // the same file in the same run: the USERS.BBS scan over 100,000 records
 // against a plain sequential read (goal: at most 1.3 times), and the DIALED.DAT
-// scan over 1,000,000 lines against `wc -l` (goal: at most 1.5 times). Neither
+// scan over 1,000,000 lines against `wc -l` (goal: at most 1.2 times). Neither
 // scan finds a match, so each reads its whole file. Each pair benchmark reports
 // the scan's time as its own and the ratio of the two as "ratio".
 // peak_rss_kB is the process's peak resident size after the runs; it stays a

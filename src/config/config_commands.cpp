@@ -7,7 +7,7 @@
 #include "config/config_text.h"
 #include "config/local_prefix_import.h"
 #include "config/utility_lifecycle.h"
-#include "platform/whole_file.h"
+#include "platform/write_rules.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
 #include "shared/local_call_table.h"

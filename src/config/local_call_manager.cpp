@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/editors.h"
 #include "config/field_editors.h"
@@ -9,7 +11,7 @@
 #include "config/local_prefix_import.h"
 #include "config/menu_system.h"
 #include "config/utility_lifecycle.h"
-#include "platform/whole_file.h"
+#include "platform/write_rules.h"
 #include "shared/io_error.h"
 #include "shared/local_call_table.h"
 
@@ -30,10 +32,50 @@ constexpr int kMatchColumn = 2;
 constexpr int kReplaceColumn = 23;
 constexpr std::uint64_t kPage = kLocalCallPageRows;
 
+// The table as the manager shows and changes it: read once, and after each
+// change written whole (ReplaceFileWhole), so that a failed write leaves the
+// file as it was, its owner, mode and links kept. A failure throws IoError.
+class ManagedTable {
+ public:
+  explicit ManagedTable(const platform::FileSystem& files)
+      : files_(files), entries_(ReadLocalCallEntries(files, kTableName)) {}
+
+  std::uint64_t Count() const { return entries_.size(); }
+  const LocalCallEntry& Read(std::uint64_t index) const { return entries_.at(index); }
+  void Update(std::uint64_t index, const LocalCallEntry& entry) {
+    std::vector<LocalCallEntry> changed = entries_;
+    changed.at(index) = entry;
+    Store(std::move(changed));
+  }
+  void Append(const LocalCallEntry& entry) {
+    std::vector<LocalCallEntry> changed = entries_;
+    changed.push_back(entry);
+    Store(std::move(changed));
+  }
+
+ private:
+  void Store(std::vector<LocalCallEntry> entries) {
+    std::string bytes;
+    for (const LocalCallEntry& entry : entries) {
+      const auto data = entry.Data();
+      bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
+    }
+    const platform::WholeFileFailure failure =
+        platform::ReplaceFileWhole(files_, kTableName, bytes);
+    if (failure.Failed()) {
+      ThrowWriteFailure(failure);
+    }
+    entries_ = std::move(entries);
+  }
+
+  const platform::FileSystem& files_;
+  std::vector<LocalCallEntry> entries_;
+};
+
 // The page on screen: the record at its top and the row the cursor is on.
 class ManagerPage {
  public:
-  ManagerPage(ConfigSession& session, LocalCallTable& table) : session_(session), table_(table) {}
+  ManagerPage(ConfigSession& session, ManagedTable& table) : session_(session), table_(table) {}
 
   void Run();
 
@@ -52,7 +94,7 @@ class ManagerPage {
   void Edit();
 
   ConfigSession& session_;
-  LocalCallTable& table_;
+  ManagedTable& table_;
   std::uint64_t top_ = 0;
   int row_ = 1;
   // The empty box, put back after an edit: a text longer than its field runs
@@ -218,11 +260,13 @@ void RunLocalCallManager(ConfigSession& session) {
   session.screen.SetWindow(kListWindow);
   session.screen.SetTextAttribute(WinMakeAttr(kWhite, kBlack));
   session.screen.ClearWindow();
-  LocalCallTable table =
-      LocalCallTable::Open(session.files, platform::FollowLinks(session.files, kTableName),
-                           platform::Access::kReadWrite);
+  // A table the utility may not write is refused before anything is shown.
+  if (const auto refused = platform::CheckReplaceable(session.files, kTableName);
+      refused.Failed()) {
+    ThrowWriteFailure(refused);
+  }
+  ManagedTable table(session.files);
   ManagerPage(session, table).Run();
-  table.Close();
   session.screen.SetWindow({});
 }
 

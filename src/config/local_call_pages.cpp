@@ -1,6 +1,6 @@
 #include "config/local_call_pages.h"
 
-#include "platform/whole_file.h"
+#include "platform/write_rules.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
 
@@ -21,13 +21,6 @@ std::string FieldText(std::string_view text) {
 }
 
 }  // namespace
-
-void PadLocalCallTable(LocalCallTable& table) {
-  const LocalCallEntry empty;
-  for (std::uint64_t count = table.Count(); count < kLocalCallPageRows; ++count) {
-    table.Append(empty);
-  }
-}
 
 std::string LocalCallTableBytes(const std::vector<LocalCallEntry>& entries) {
   std::string bytes;

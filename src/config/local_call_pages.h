@@ -14,9 +14,6 @@ namespace zvk::config {
 inline constexpr int kLocalCallPageRows = 15;
 inline constexpr std::size_t kLocalCallFieldWidth = 20;
 
-// Appends empty records until the table holds a full page.
-void PadLocalCallTable(LocalCallTable& table);
-
 // The file image of a table holding entries, padded with empty records to a
 // full page.
 std::string LocalCallTableBytes(const std::vector<LocalCallEntry>& entries);

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "config/local_call_pages.h"
-#include "platform/whole_file.h"
+#include "platform/write_rules.h"
 #include "shared/dos_text_lines.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"

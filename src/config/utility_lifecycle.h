@@ -11,7 +11,7 @@
 
 #include "config/config_session.h"
 #include "platform/environment.h"
-#include "platform/whole_file.h"
+#include "platform/write_rules.h"
 #include "shared/config_record.h"
 #include "shared/io_error.h"
 #include "shared/product.h"

@@ -27,7 +27,7 @@ int OpenFlags(Access access, Disposition disposition) {
       flags |= O_RDWR;
       break;
     case Access::kAppend:
-      flags |= O_WRONLY | O_APPEND;
+      flags |= O_RDWR | O_APPEND;
       break;
   }
   switch (disposition) {
@@ -106,7 +106,7 @@ DosError File::Read(void* buffer, std::size_t length, std::size_t& bytesRead) {
   if (descriptor_ < 0) {
     return dos::kInvalidHandle;
   }
-  if (access_ == Access::kWrite || access_ == Access::kAppend) {
+  if (access_ == Access::kWrite) {
     return dos::kAccessDenied;
   }
   auto* bytes = static_cast<char*>(buffer);

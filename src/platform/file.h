@@ -16,9 +16,9 @@ enum class Access {
   kRead,
   kWrite,
   kReadWrite,
-  // Writing only, and every write lands whole at the end of the file as it is
-  // at that moment (O_APPEND): nodes appending to one file never overwrite
-  // each other's records.
+  // Every write lands whole at the end of the file as it is at that moment
+  // (O_APPEND): nodes appending to one file never overwrite each other's
+  // records. Reading is allowed, so that an appender can look at the end.
   kAppend,
 };
 

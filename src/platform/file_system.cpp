@@ -198,7 +198,7 @@ mode_t NewFileMode() {
 FileSystem::FileSystem(std::map<char, std::string> drives, FileCalls& calls)
     : drives_(std::move(drives)), calls_(&calls) {}
 
-FileSystem FileSystem::FromEnvironment(const Environment& environment) {
+FileSystem FileSystem::FromEnvironment(const Environment& environment, FileCalls& calls) {
   std::map<char, std::string> drives;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const auto directory = environment.Get(std::string("ZVK_DRIVE_") + letter);
@@ -206,7 +206,7 @@ FileSystem FileSystem::FromEnvironment(const Environment& environment) {
       drives[letter] = *directory;
     }
   }
-  return FileSystem(std::move(drives));
+  return FileSystem(std::move(drives), calls);
 }
 
 std::string FileSystem::HostPath(std::string_view dosPath) const {

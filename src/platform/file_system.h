@@ -51,7 +51,8 @@ class FileSystem {
   // drives: letter (upper case) to host directory. Every change to the disk
   // goes through calls, the real system calls unless a test says otherwise.
   explicit FileSystem(std::map<char, std::string> drives = {}, FileCalls& calls = PosixFileCalls());
-  static FileSystem FromEnvironment(const Environment& environment);
+  static FileSystem FromEnvironment(const Environment& environment,
+                                    FileCalls& calls = PosixFileCalls());
 
   // The host path for a DOS-style name; components that exist are matched
   // without regard to case, the rest are kept as given.

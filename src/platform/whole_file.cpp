@@ -1,4 +1,4 @@
-#include "platform/whole_file.h"
+#include "platform/write_rules.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,8 +131,7 @@ class ScratchWrite {
       return FailErrno("replace");
     }
     scratch_.clear();
-    SyncDirectory();
-    return {};
+    return SyncDirectory();
   }
 
  private:
@@ -160,13 +159,25 @@ class ScratchWrite {
     }
   }
 
-  // The rename itself reaches the disk with the directory.
-  void SyncDirectory() const {
-    const int directory = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The rename itself reaches the disk with the directory. The new content is
+  // in place by now; a failure here says it may not survive a crash.
+  WholeFileFailure SyncDirectory() const {
+    const int directory =
+        calls_.Open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    int error = directory < 0 ? errno : 0;
     if (directory >= 0) {
-      fsync(directory);
-      close(directory);
+      if (calls_.Sync(directory) != 0) {
+        error = errno;
+      }
+      calls_.Close(directory);
     }
+    if (error == 0) {
+      return {};
+    }
+    return Fail(DosErrorForPath(error, target_), error, "commit",
+                std::string("the new content is in place, but its directory could not be "
+                            "forced to the disk (") +
+                    std::strerror(error) + ")");
   }
 
   WholeFileFailure FailErrno(const char* action) const {

@@ -126,5 +126,15 @@ TEST(IntroMessageTest, TheSavedMessageIsPostedRemovedAndTheCallerRecorded) {
   EXPECT_NE(base.messages[0].text.find("Hello SysOp, I like BBSes."), std::string::npos);
 }
 
+// A node that died in the middle of its record left part of it: the caller's
+// record follows the whole ones, so every record is read back whole.
+TEST(IntroMessageTest, TheCallersRecordFollowsTheWholeRecordsOfZvkpost) {
+  IntroBoard board("save");
+  board.WriteFile(kPosted, CrcBytes("someone else") + CrcBytes("torn").substr(0, 2));
+  board.CallerAnswers("Are you ready to proceed?", "y");
+  EXPECT_EQ(board.Run([&] { IntroMessage(board.door); }), std::nullopt);
+  EXPECT_EQ(board.ReadFile(kPosted), CrcBytes("someone else") + CrcBytes("John Smith"));
+}
+
 }  // namespace
 }  // namespace zvk

@@ -341,7 +341,8 @@ TEST_F(DoorLineTest, ALogOnAFullDiskLosesItsLinesButNotTheLockOutNorTheNotice) {
   constexpr rlim_t kLimit = 64 * 1024;
   const std::size_t startLine =
       std::string("\xFA 12:00:00 01-01-2000 [Node 1] - Demo Caller ran Zarvik.\r\n").size();
-  std::ofstream(board_ + "/ZARVIK.LOG", std::ios::binary) << std::string(kLimit - startLine, '#');
+  std::ofstream(board_ + "/ZARVIK.LOG", std::ios::binary)
+      << std::string(kLimit - startLine - 2, '#') << "\r\n";
   const std::string errors = scratch_ / "stderr.txt";
 
   // The door inherits the limit, the ignored SIGXFSZ and standard error.

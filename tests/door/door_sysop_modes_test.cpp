@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "platform/support/faulty_file_calls.h"
 #include "platform/support/helper_programs.h"
 #include "shared/config_record.h"
 
@@ -52,7 +53,8 @@ class SysOpModesTest : public ::testing::Test {
   // Runs the check as the BBS would start the door on the board: ZRVK names
   // the home directory, /D: the drop directory.
   std::string Check(std::vector<std::string> extraOptions, int expectedExit,
-                    const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+                    const std::vector<std::pair<std::string, std::string>>& variables = {},
+                    platform::FileCalls& calls = platform::PosixFileCalls()) {
     std::vector<std::string> arguments{"/D:" + scratch.Path()};
     arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
     platform::Environment environment({{"ZRVK", scratch.Path()}, {"PATH", "/usr/bin:/bin"}});
@@ -60,8 +62,8 @@ class SysOpModesTest : public ::testing::Test {
       environment.Set(name, value);
     }
     std::ostringstream out;
-    EXPECT_EQ(CheckInstallation(platform::FileSystem::FromEnvironment(environment), environment,
-                                arguments, "/nowhere/ZARVIK", out),
+    EXPECT_EQ(CheckInstallation(platform::FileSystem::FromEnvironment(environment, calls),
+                                environment, arguments, "/nowhere/ZARVIK", out),
               expectedExit)
         << out.str();
     return out.str();
@@ -137,14 +139,19 @@ TEST_F(SysOpModesTest, AFileOfNoKnownKindOrAMissingOneIsOneLineAndExitCode1) {
 }
 
 // Every file of the board with its content and modification time.
+// Every file with its time and content, every directory by name (the lock
+// test makes and removes a scratch file in the shared ones, which changes
+// their times).
 std::map<std::string, std::string> StateOf(const std::string& directory) {
   std::map<std::string, std::string> state;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
     struct stat status {};
     ::stat(entry.path().c_str(), &status);
-    state[entry.path().string()] =
-        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) +
-        (entry.is_regular_file() ? ":" + testing::ReadBytes(entry.path().string()) : "");
+    state[entry.path().string()] = entry.is_regular_file()
+                                       ? std::to_string(status.st_mtim.tv_sec) + "." +
+                                             std::to_string(status.st_mtim.tv_nsec) + ":" +
+                                             testing::ReadBytes(entry.path().string())
+                                       : "directory";
   }
   return state;
 }
@@ -172,6 +179,104 @@ TEST_F(SysOpModesTest, TheDemoBoardPassesAndNothingOnItChanges) {
            "A run with these options would start.\n",
        }) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+}
+
+// Byte-range locks through a second, real process: on a local file system
+// they hold; the home directory, the log's and the message base's are each
+// tried once.
+TEST_F(SysOpModesTest, SharedDirectoriesHoldTheirLocksAgainstASecondProcess) {
+  const std::string board = CopyDemoBoard();
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  config.SetLogFileName(scratch.MakeDir("logs") + "/ZARVIK.LOG");
+  ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
+  const std::string report = Check({}, 0);
+  for (const std::string& line : {
+           "  ok    Locks: " + board +
+               "/ (home directory, DIALED.DAT): byte-range locks hold "
+               "between two processes\n",
+           "  ok    Locks: " + board +
+               "/logs/ (the log): byte-range locks hold between two "
+               "processes\n",
+           "  ok    Locks: " + board +
+               "/MSGBASE/ (the message base): byte-range locks hold "
+               "between two processes\n",
+       }) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(board)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("ZV")) << "scratch file left";
+  }
+}
+
+// Lock calls that pretend to lock and lock nothing, as a file system whose
+// locks are local to one machine does to a node on another.
+class LocksThatHoldNothing final : public platform::FileCalls {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override {
+    return real_.Open(path, flags, mode);
+  }
+  int Close(int descriptor) override { return real_.Close(descriptor); }
+  ssize_t Read(int descriptor, void* buffer, std::size_t length) override {
+    return real_.Read(descriptor, buffer, length);
+  }
+  ssize_t Write(int descriptor, const void* buffer, std::size_t length) override {
+    return real_.Write(descriptor, buffer, length);
+  }
+  off_t Seek(int descriptor, off_t offset, int whence) override {
+    return real_.Seek(descriptor, offset, whence);
+  }
+  int Status(int descriptor, struct stat& info) override { return real_.Status(descriptor, info); }
+  int Truncate(int descriptor, off_t size) override { return real_.Truncate(descriptor, size); }
+  int Lock(int, int, struct flock&) override { return 0; }
+  int Sync(int descriptor) override { return real_.Sync(descriptor); }
+  int ChangeMode(int descriptor, mode_t mode) override {
+    return real_.ChangeMode(descriptor, mode);
+  }
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    return real_.Rename(from, to, flags);
+  }
+  int Remove(const char* path) override { return real_.Remove(path); }
+  int CreateUnique(char* pattern, int flags) override { return real_.CreateUnique(pattern, flags); }
+
+ private:
+  platform::FileCalls& real_ = platform::PosixFileCalls();
+};
+
+struct BrokenLocks {
+  const char* what;
+  std::function<platform::FileCalls&()> calls;
+  std::string reason;
+};
+
+// A file system whose locks fail is reported for each shared directory, with
+// how they failed, and the check fails.
+TEST_F(SysOpModesTest, LocksThatFailOrHoldNothingAreReported) {
+  test::FaultyFileCalls refusing;
+  test::FaultyFileCalls unsupported;
+  LocksThatHoldNothing holdNothing;
+  refusing.FailAt(test::FileCall::kLock, {.nth = 1, .error = ENOLCK, .lasting = true});
+  unsupported.FailAt(test::FileCall::kLock, {.nth = 1, .error = EOPNOTSUPP, .lasting = true});
+  const std::vector<BrokenLocks> cases = {
+      {"no lock manager", [&]() -> platform::FileCalls& { return refusing; },
+       "the lock call of this process failed: No locks available"},
+      {"locks not supported", [&]() -> platform::FileCalls& { return unsupported; },
+       "the lock call of this process failed: Operation not supported"},
+      {"locks local to one machine", [&]() -> platform::FileCalls& { return holdNothing; },
+       "a second process got the byte this one had locked"},
+  };
+  const std::string board = CopyDemoBoard();
+  for (const BrokenLocks& broken : cases) {
+    SCOPED_TRACE(broken.what);
+    const std::string report = Check({}, 1, {}, broken.calls());
+    for (const std::string& place : {board + "/ (home directory, DIALED.DAT; the log)",
+                                     board + "/MSGBASE/ (the message base)"}) {
+      const std::string line = "  FAIL  Locks: " + place + ": " + broken.reason +
+                               ": nodes sharing these files can lose each other's lines, "
+                               "records and messages\n";
+      EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <optional>
@@ -244,6 +245,38 @@ TEST(NumberLogFullDiskTest, AnEntryOnAFullDiskIsAbsentAndTheFileWhole) {
   const NumberFiles where{disk + "/", disk + "/"};
   EXPECT_THROW(AppendNumberLog(files, where, {"Ann", "416-555-0002", "416-555-0001"}), IoError);
   EXPECT_EQ(scratch.Read("disk/DIALED.DAT"), before);
+
+  std::remove((disk + "/filler").c_str());
+  AppendNumberLog(files, where, {"Ann", "416-555-0002", "416-555-0001"});
+  EXPECT_EQ(FindLoggedNumber(files, where, {"Ann", "416-555-0002", ""}), "416-555-0002");
+}
+
+// The first entry on a real full disk: DIALED.DAT does not appear at all, not
+// even empty, and no scratch file is left; with room again it appears whole.
+TEST(NumberLogFullDiskTest, ANumberLogTheFirstEntryCreatesAppearsOnlyWithIt) {
+  test::ScratchDir scratch;
+  const std::string disk = scratch.MakeDir("disk");
+  if (mount("zvktest", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+    GTEST_SKIP() << "a tmpfs cannot be mounted here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    const std::string block(512, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  const platform::FileSystem files;
+  const NumberFiles where{disk + "/", disk + "/"};
+  EXPECT_THROW(AppendNumberLog(files, where, {"Ann", "416-555-0002", "416-555-0001"}), IoError);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(disk)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"filler"});
 
   std::remove((disk + "/filler").c_str());
   AppendNumberLog(files, where, {"Ann", "416-555-0002", "416-555-0001"});

@@ -190,9 +190,10 @@ TEST(FaultTest, EveryFailingOperationOfAnAppendLeavesTheBaseWholeAndIsReported) 
           EXPECT_TRUE(HoldsNoNewMessage(files, references, !kind.holdsMessages))
               << "result " << result;
         }
-        if (failed && fault.call != FileCall::kSync) {
+        if (failed) {
           EXPECT_NE(result, dos::kOk) << "a failed call went unreported";
         }
+        EXPECT_TRUE(failed || nth > 1) << "an append makes no such call";
         const std::size_t before = kind.holdsMessages ? kMessagesBefore : 0;
         if (kind.holdsMessages) {
           ExpectWholeBase(base, before + (stored ? 1 : 0));

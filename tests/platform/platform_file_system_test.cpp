@@ -280,9 +280,12 @@ TEST(FileAppendTest, AppendsOfTwoOpenFilesNeverOverwriteEachOther) {
   EXPECT_EQ(first.Write("one\n", 4), dos::kOk);
   EXPECT_EQ(second.Write("two\n", 4), dos::kOk);
   EXPECT_EQ(first.Write("three\n", 6), dos::kOk);
+  // An appender may read, to look at the end it appends to.
   std::size_t got = 0;
   char byte = 0;
-  EXPECT_EQ(first.Read(&byte, 1, got), dos::kAccessDenied);
+  EXPECT_EQ(first.Seek(0), dos::kOk);
+  EXPECT_EQ(first.Read(&byte, 1, got), dos::kOk);
+  EXPECT_EQ(byte, 's');
   EXPECT_EQ(scratch.Read("shared.log"), "start\none\ntwo\nthree\n");
 }
 

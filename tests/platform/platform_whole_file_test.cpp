@@ -13,7 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/support/faulty_file_calls.h"
 #include "platform/support/scratch_dir.h"
-#include "platform/whole_file.h"
+#include "platform/write_rules.h"
 
 namespace zvk::platform {
 namespace {
@@ -123,6 +123,22 @@ TEST_F(WholeFileTest, AFailureAtAnyStepLeavesTheOldFile) {
     EXPECT_EQ(scratch_.Read("ZARVIK.CFG"), std::string(3000, 'o'));
     EXPECT_EQ(Names(), std::vector<std::string>{"ZARVIK.CFG"});
   }
+}
+
+// The second sync is the directory's, after the rename: the new content is in
+// place, and the failure says it may not survive a crash.
+TEST_F(WholeFileTest, AFailedSyncOfTheDirectoryIsReportedWithTheNewContentInPlace) {
+  const std::string path = scratch_.Write("ZARVIK.CFG", "old");
+  calls_.FailAt(test::FileCall::kSync, {.nth = 2, .error = EIO});
+  const WholeFileFailure failure = ReplaceFileWhole(files_, path, "new");
+  EXPECT_EQ(calls_.Failed(test::FileCall::kSync), 1);
+  EXPECT_TRUE(failure.Failed());
+  EXPECT_EQ(failure.action, "commit");
+  EXPECT_EQ(failure.Reason(),
+            "the new content is in place, but its directory could not be forced to the disk "
+            "(Input/output error)");
+  EXPECT_EQ(scratch_.Read("ZARVIK.CFG"), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"ZARVIK.CFG"});
 }
 
 TEST_F(WholeFileTest, AMissingDirectoryIsNamedInTheReason) {

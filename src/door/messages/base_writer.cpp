@@ -57,7 +57,10 @@ bool BaseUpdateLock::Take() {
 }
 
 DosError BaseUpdateLock::Save() {
-  const DosError result = WriteLeadingRecord(file_, counters_);
+  DosError result = WriteLeadingRecord(file_, counters_);
+  if (result == dos::kOk) {
+    result = CommitFile(file_.file);
+  }
   storedKnown_ = result == dos::kOk;
   if (storedKnown_) {
     stored_.assign(counters_.begin(), counters_.end());

@@ -41,7 +41,7 @@ class BaseUpdateLock {
   bool Held() const { return depth_ > 0; }
   bool Outermost() const { return depth_ == 1; }
 
-  // Writes the counters now.
+  // Writes the counters now and commits them.
   DosError Save();
   // Remembers the counters as they stand, and puts them back.
   void Checkpoint();
@@ -61,24 +61,26 @@ class BaseUpdateLock {
 
 // The steps of one format's append: measure the files as they are now
 // (mending what a node that died in the middle of an append left), write the
-// message at their ends, cut them back to the measured sizes, and count the
-// message in the counters. finish, when given, runs after the append whatever
-// its result, still under the lock.
+// message at their ends, force what was written to the disk, cut them back
+// to the measured sizes, and count the message in the counters. finish, when
+// given, runs after the append whatever its result, still under the lock.
 template <class Sizes>
 struct AppendSteps {
   std::function<DosError(Sizes&)> measure;
   std::function<DosError(const Sizes&)> write;
+  std::function<DosError()> commit;
   std::function<void(const Sizes&)> rollBack;
   std::function<void()> count;
   std::function<void()> finish = {};
 };
 
-// Under the lock, the message goes to the ends of the files as they are now.
-// When this append took the lock itself the counters are written with the
-// message, so that a message is never stored without being counted; a failed
-// write of either takes back what this append had written, and the base is
-// left as it was. When the caller holds the lock across several messages, the
-// counters are written when it lets go.
+// Under the lock, the message goes to the ends of the files as they are now
+// and is committed to the disk before the counters that name it are written
+// (and committed). When this append took the lock itself the counters are
+// written with the message, so that a message is never stored without being
+// counted; a failed write or commit of either takes back what this append had
+// written, and the base is left as it was. When the caller holds the lock across several messages,
+// the counters are written when it lets go.
 template <class Sizes>
 DosError AppendUnderLock(BaseUpdateLock& lock, const AppendSteps<Sizes>& steps) {
   if (!lock.Take()) {
@@ -89,6 +91,9 @@ DosError AppendUnderLock(BaseUpdateLock& lock, const AppendSteps<Sizes>& steps) 
   if (result == platform::dos::kOk) {
     lock.Checkpoint();
     result = steps.write(sizes);
+    if (result == platform::dos::kOk) {
+      result = steps.commit();
+    }
     if (result == platform::dos::kOk) {
       steps.count();
       result = lock.Outermost() ? lock.Save() : platform::dos::kOk;

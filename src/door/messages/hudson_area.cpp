@@ -386,14 +386,10 @@ DosError HudsonArea::AppendMessage(const Message& message) {
       lock_, {
                  .measure = [this](FileCounts& counts) { return MeasureEnds(counts); },
                  .write = [this](const FileCounts& counts) { return WriteParts(counts); },
+                 .commit = [this] { return CommitParts(); },
                  .rollBack = [this](const FileCounts& counts) { RollBack(counts); },
                  .count = [this] { CountAppended(); },
              });
-  if (result == dos::kOk) {
-    for (RecordFile* file : {&info_, &textFile_, &headers_, &toIndex_, &index_}) {
-      CommitFile(file->file);
-    }
-  }
   return result;
 }
 
@@ -407,6 +403,14 @@ DosError HudsonArea::MeasureEnds(FileCounts& counts) {
   }
   if (result == dos::kOk && counts.blocks > kMaxTextBlocks) {
     result = area_error::kTextFileFull;
+  }
+  return result;
+}
+
+DosError HudsonArea::CommitParts() {
+  DosError result = dos::kOk;
+  for (RecordFile* file : {&textFile_, &headers_, &toIndex_, &index_}) {
+    result = FirstError(result, CommitFile(file->file));
   }
   return result;
 }

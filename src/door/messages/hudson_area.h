@@ -76,6 +76,8 @@ class HudsonArea final : public MessageArea {
   DosError AdoptUnrecordedMessage(const FileCounts& counts);
   DosError MeasureEnds(FileCounts& counts);
   DosError WriteParts(const FileCounts& counts);
+  // The text and the indexes reach the disk before the counters name them.
+  DosError CommitParts();
   void RollBack(const FileCounts& counts);
   void CountAppended();
   DosError AppendExportIndex(std::string_view name);

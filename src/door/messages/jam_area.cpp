@@ -316,6 +316,7 @@ DosError JamArea::AppendMessage(const Message& message) {
       lock_, {
                  .measure = [this](FileSizes& sizes) { return MeasureEnds(sizes); },
                  .write = [this](const FileSizes& sizes) { return WriteParts(sizes); },
+                 .commit = [this] { return CommitParts(); },
                  .rollBack = [this](const FileSizes& sizes) { RollBack(sizes); },
                  .count =
                      [this] {
@@ -324,6 +325,12 @@ DosError JamArea::AppendMessage(const Message& message) {
                      },
                  .finish = [this] { DiscardSpill(); },
              });
+}
+
+DosError JamArea::CommitParts() {
+  DosError result = CommitFile(textFile_.file);
+  result = FirstError(result, CommitFile(indexFile_.file));
+  return FirstError(result, CommitFile(headerFile_.file));
 }
 
 DosError JamArea::MeasureFiles(FileSizes& sizes) {

@@ -74,6 +74,8 @@ class JamArea final : public MessageArea {
   DosError WriteTextPart(const FileSizes& sizes);
   DosError CopySpillFile(const FileSizes& sizes);
   DosError WriteIndexAndHeader(const FileSizes& sizes);
+  // The text, the index and the header reach the disk before the counters.
+  DosError CommitParts();
   void RollBack(const FileSizes& sizes);
 
   MessageBaseServices services_;

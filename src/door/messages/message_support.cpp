@@ -96,8 +96,8 @@ DosError LockRegionRetry(platform::File& file, std::uint64_t position, std::uint
   return result;
 }
 
-void CommitFile(platform::File& file) {
-  static_cast<void>(file.Commit());
+DosError CommitFile(platform::File& file) {
+  return file.Commit();
 }
 
 bool BaseFileExists(const platform::FileSystem& files, std::string_view path) {

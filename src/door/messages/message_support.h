@@ -64,8 +64,8 @@ DosError UnlockRegion(platform::File& file, std::uint64_t position, std::uint64_
 DosError LockRegionRetry(platform::File& file, std::uint64_t position, std::uint64_t length,
                          platform::Clock& clock, const std::function<void()>& beforeWait = {});
 
-// Forces the file's data to the disk so other nodes see it; errors ignored.
-void CommitFile(platform::File& file);
+// Forces the file's data to the disk; a failure is a failed write.
+DosError CommitFile(platform::File& file);
 
 // An ordinary, read-only or hidden file of that name exists (no directories).
 bool BaseFileExists(const platform::FileSystem& files, std::string_view path);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/same_file.h"
+#include "platform/write_rules.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
 
@@ -36,24 +37,14 @@ void ExitInfoFile::WriteExitInfo() {
     throw IoError(realPath_, runtime_error::kDiskWriteError, "cannot write",
                   "no longer the file the door read at start-up (replaced or deleted)");
   }
-  const platform::DosError result = WriteImage(record_);
+  // The BBS reads the file after the door: the record is on the disk first,
+  // or the old one is put back.
+  const platform::DosError result =
+      platform::UpdateRecordInPlace(file_, 0, record_.Data(), onDisk_.Data());
   if (result != platform::dos::kOk) {
-    static_cast<void>(WriteImage(onDisk_));
     ThrowIoError(realPath_, result, runtime_error::kDiskWriteError, "cannot write");
   }
   onDisk_ = record_;
-}
-
-platform::DosError ExitInfoFile::WriteImage(const ExitInfo& image) {
-  platform::DosError result = file_.Seek(0);
-  if (result == platform::dos::kOk) {
-    result = file_.Write(image.Data().data(), ExitInfo::kSize);
-  }
-  if (result == platform::dos::kOk) {
-    // The BBS reads the file after the door: the record is on the disk first.
-    result = file_.Commit();
-  }
-  return result;
 }
 
 void ApplyAccountAction(ExitInfoFile& exitInfo, AccountAction action) {

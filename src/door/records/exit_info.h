@@ -53,8 +53,6 @@ class ExitInfoFile {
   void Close() { file_.Close(); }
 
  private:
-  platform::DosError WriteImage(const ExitInfo& image);
-
   std::string name_;
   std::string realPath_;  // the file on the disk, which errors name
   platform::File file_;

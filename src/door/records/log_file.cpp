@@ -1,8 +1,7 @@
 #include "door/records/log_file.h"
 
-#include <cstdint>
-
 #include "door/records/log_line_form.h"
+#include "platform/write_rules.h"
 #include "shared/dates.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
@@ -24,7 +23,7 @@ void DoorLog::OpenLog(const std::string& name) {
     // and only one of them makes it.
     const std::string header =
         std::string(1, kHeaderMark) + " Zarvik Logfile - " + DateText(clock_) + kLineEnd + kLineEnd;
-    const platform::DosError created = fileSystem_.CreateWhole(name_, header);
+    const platform::DosError created = platform::CreateWithFirstText(fileSystem_, name_, header);
     if (created != platform::dos::kOk && created != platform::dos::kFileExists) {
       ThrowIoError(RealPath(fileSystem_, name_), created, runtime_error::kDiskWriteError,
                    "cannot create");
@@ -69,24 +68,11 @@ void DoorLog::CloseLog() {
   file_.Close();
 }
 
-// Other nodes append to the same log. Each line goes to the end in one write,
-// taking turns with them, so that a write that fails half-way can be cut back
-// and the log holds whole lines only. Where the turn cannot be taken (a file
-// system without byte-range locks) the line is still written in one piece;
-// only the cut-back is left out, as it could take another node's line.
+// Other nodes append to the same log: each line goes in whole or not at all
+// (platform::AppendWholeLines).
 void DoorLog::Append(std::string_view text) {
-  using platform::dos::kOk;
-  const bool locked = file_.WaitLockRegion(platform::kAppendLockOffset, 1) == kOk;
-  std::uint64_t size = 0;
-  const bool canCutBack = locked && file_.Size(size) == kOk;
-  const platform::DosError result = file_.Write(text.data(), text.size());
-  if (result != kOk && canCutBack) {
-    static_cast<void>(file_.Truncate(size));
-  }
-  if (locked) {
-    static_cast<void>(file_.UnlockRegion(platform::kAppendLockOffset, 1));
-  }
-  if (result != kOk) {
+  const platform::DosError result = platform::AppendWholeLines(file_, text);
+  if (result != platform::dos::kOk) {
     ThrowIoError(RealPath(fileSystem_, name_), result, runtime_error::kDiskWriteError,
                  "cannot write");
   }

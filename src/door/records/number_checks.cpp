@@ -10,6 +10,7 @@
 #include "door/records/dialable_number.h"
 #include "door/records/user_record.h"
 #include "platform/file.h"
+#include "platform/write_rules.h"
 #include "shared/dos_text_lines.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
@@ -25,7 +26,6 @@ constexpr std::size_t kSecondHyphen = 7;
 // The user file is read this many records at a time: one read per block keeps
 // the scan close to the speed of a plain sequential read, in a fixed buffer.
 constexpr std::size_t kUserRecordsPerRead = 64;
-constexpr char kEndOfText = 0x1A;
 constexpr std::string_view kLineEnd = "\r\n";
 
 [[noreturn]] void Fail(const std::string& name, platform::DosError error, int otherwise,
@@ -52,46 +52,6 @@ bool IsCallersNumber(std::string_view stored, const CallerNumbers& caller) {
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
-}
-
-char LastByte(platform::File& file, const std::string& name, std::uint64_t size) {
-  char last = 0;
-  std::size_t got = 0;
-  platform::DosError result = file.Seek(size - 1);
-  if (result == platform::dos::kOk) {
-    result = file.Read(&last, 1, got);
-  }
-  if (result != platform::dos::kOk) {
-    Fail(name, result, runtime_error::kDiskReadError, "cannot read");
-  }
-  return last;
-}
-
-// The size of an existing text file without the end-of-file mark a DOS
-// program may have left as its very last byte; the mark is cut off so that the
-// next entry follows the text. A Ctrl-Z anywhere else is data and stays.
-std::uint64_t CutEndOfFileMark(platform::File& file, const std::string& name) {
-  std::uint64_t size = 0;
-  platform::DosError result = file.Size(size);
-  if (result != platform::dos::kOk) {
-    Fail(name, result, runtime_error::kDiskReadError, "cannot read");
-  }
-  if (size == 0 || LastByte(file, name, size) != kEndOfText) {
-    return size;
-  }
-  result = file.Truncate(size - 1);
-  if (result != platform::dos::kOk) {
-    Fail(name, result, runtime_error::kDiskWriteError, "cannot write");
-  }
-  return size - 1;
-}
-
-bool EndsWithLineEnd(platform::File& file, const std::string& name, std::uint64_t size) {
-  if (size == 0) {
-    return true;
-  }
-  const char last = LastByte(file, name, size);
-  return last == '\r' || last == '\n';
 }
 
 std::string NumberLogEntry(const CallerNumbers& caller) {
@@ -223,34 +183,11 @@ std::string LoggedForm(std::string_view field) {
 void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& files,
                      const CallerNumbers& caller) {
   const std::string name = files.NumberLogFile();
-  // Errors name the file as it is on the disk.
-  const std::string shown = RealPath(fileSystem, name);
-  platform::File file;
-  platform::DosError result = fileSystem.Open(name, platform::Access::kReadWrite,
-                                              platform::Disposition::kOpenOrCreate, file);
+  const platform::DosError result =
+      platform::AppendWholeLinesTo(fileSystem, name, NumberLogEntry(caller));
   if (result != platform::dos::kOk) {
-    Fail(shown, result, runtime_error::kDiskWriteError, "cannot open");
-  }
-  // Nodes appending at once take turns, so each sees the end the last one left.
-  // Closing the file releases the lock.
-  result = file.WaitLockRegion(platform::kAppendLockOffset, 1);
-  if (result != platform::dos::kOk) {
-    Fail(shown, result, runtime_error::kDiskWriteError, "cannot lock");
-  }
-  const std::uint64_t size = CutEndOfFileMark(file, shown);
-  std::string text = EndsWithLineEnd(file, shown, size) ? std::string() : std::string(kLineEnd);
-  text += NumberLogEntry(caller);
-  // Both lines in one write; a write that fails half-way is taken back, so an
-  // entry is in the file whole or not at all.
-  result = file.Seek(size);
-  if (result == platform::dos::kOk) {
-    result = file.Write(text.data(), text.size());
-    if (result != platform::dos::kOk) {
-      static_cast<void>(file.Truncate(size));
-    }
-  }
-  if (result != platform::dos::kOk) {
-    Fail(shown, result, runtime_error::kDiskWriteError, "cannot write");
+    // Errors name the file as it is on the disk.
+    Fail(RealPath(fileSystem, name), result, runtime_error::kDiskWriteError, "cannot write");
   }
 }
 

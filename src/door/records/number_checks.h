@@ -82,11 +82,10 @@ std::string LoggedForm(std::string_view field);
 // Appends the caller's entry to DIALED.DAT, creating the file when missing:
 // the name padded with spaces to 40 columns (a longer name whole) and the voice
 // number, then 40 spaces and the data number, each line ended by CR LF, the
-// fields in their logged form. Nodes appending at once take turns under a
-// lock. A Ctrl-Z that is the file's very last byte (a DOS end-of-file mark) is
-// cut off first, and a last line without a line end is then ended, so the new
-// lines are always read back as lines of their own. The entry goes in whole
-// or not at all; a failing write throws IoError.
+// fields in their logged form, by the rule that appends whole lines
+// (platform::AppendWholeLinesTo): a file made by this entry appears with it
+// whole, a Ctrl-Z end mark is cut off and an unended last line ended first,
+// and the entry goes in whole or not at all; a failing write throws IoError.
 void AppendNumberLog(const platform::FileSystem& fileSystem, const NumberFiles& files,
                      const CallerNumbers& caller);
 

@@ -14,6 +14,7 @@
 #include "door/startup/external_program.h"
 #include "platform/environment.h"
 #include "platform/file.h"
+#include "platform/write_rules.h"
 #include "shared/crc32.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
@@ -58,20 +59,14 @@ bool HasPosted(const Door& door, std::uint32_t nameCrc) {
   return false;
 }
 
+// One 4-byte record appended whole under the append lock, so that nodes
+// recording at once never lose one another's record.
 void RecordPosting(const Door& door, std::uint32_t nameCrc) {
   const std::string name = door.caller.homePath + kPostedFile;
-  platform::File file;
-  platform::DosError result = door.io.files.Open(name, platform::Access::kWrite,
-                                                 platform::Disposition::kOpenOrCreate, file);
-  if (result == platform::dos::kOk) {
-    result = file.SeekToEnd();
-  }
   const std::uint8_t bytes[4] = {
       static_cast<std::uint8_t>(nameCrc), static_cast<std::uint8_t>(nameCrc >> 8),
       static_cast<std::uint8_t>(nameCrc >> 16), static_cast<std::uint8_t>(nameCrc >> 24)};
-  if (result == platform::dos::kOk) {
-    result = file.Write(bytes, sizeof bytes);
-  }
+  const platform::DosError result = platform::AppendWholeRecordTo(door.io.files, name, bytes);
   if (result != platform::dos::kOk) {
     ThrowIoError(RealPath(door.io.files, name), result, runtime_error::kDiskWriteError,
                  "cannot write");

@@ -18,6 +18,7 @@
 #include "platform/environment.h"
 #include "platform/line_options.h"
 #include "platform/line_probe.h"
+#include "platform/lock_probe.h"
 #include "shared/config_record.h"
 #include "shared/file_helpers.h"
 #include "shared/io_error.h"
@@ -524,6 +525,60 @@ void CheckWriteAccess(CheckState& state) {
   }
 }
 
+// The directories whose files other nodes share, each with what the door
+// writes there.
+std::vector<std::pair<std::string, std::vector<std::string>>> SharedDirectories(
+    const CheckState& state) {
+  std::vector<std::pair<std::string, std::string>> wanted = {
+      {state.caller.homePath, "home directory, DIALED.DAT"}};
+  if (state.config) {
+    wanted.emplace_back(DirectoryOf(state.config->LogFileName()), "the log");
+    wanted.emplace_back(DirectoryOf(MessageBaseFiles(*state.config).front()), "the message base");
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> places;  // DOS path, uses
+  std::vector<std::string> hosts;
+  for (const auto& [dosPath, use] : wanted) {
+    const std::string host = Host(state, dosPath);
+    const auto known = std::ranges::find(hosts, host);
+    if (known == hosts.end()) {
+      hosts.push_back(host);
+      places.push_back({dosPath, {use}});
+    } else {
+      places[static_cast<std::size_t>(known - hosts.begin())].second.push_back(use);
+    }
+  }
+  return places;
+}
+
+// Nodes on several machines share these directories over the network, where
+// byte-range locks may be refused or hold on one machine only: every promise
+// of the door's write rules between nodes rests on them.
+void CheckSharedLocks(CheckState& state) {
+  for (const auto& [dosPath, uses] : SharedDirectories(state)) {
+    const std::string host = Host(state, dosPath);
+    std::string what;
+    for (const std::string& use : uses) {
+      what += (what.empty() ? "" : "; ") + use;
+    }
+    const platform::LockProbe probe = platform::ProbeLocks(state.files, dosPath);
+    const std::string text = host + " (" + what + "): ";
+    switch (probe.outcome) {
+      case platform::LockProbeOutcome::kLocksHold:
+        state.report.Ok("Locks", text + "byte-range locks hold between two processes");
+        break;
+      case platform::LockProbeOutcome::kLockRefused:
+      case platform::LockProbeOutcome::kBothGotTheLock:
+      case platform::LockProbeOutcome::kLocalToThisHost:
+        state.report.Fail("Locks", text + probe.detail +
+                                       ": nodes sharing these files can lose each other's "
+                                       "lines, records and messages");
+        break;
+      case platform::LockProbeOutcome::kNotTried:
+        break;  // the write-access check says why the directory cannot be written
+    }
+  }
+}
+
 void CheckLine(CheckState& state, const std::vector<std::string>& arguments) {
   if (state.caller.localMode || state.caller.lineRate == 0) {
     state.report.Ok("Line", std::string(state.caller.localMode ? "local mode" : "line rate 0") +
@@ -613,6 +668,7 @@ int CheckInstallation(const platform::FileSystem& fileSystem,
   CheckEditor(state);
   CheckSecurityLevels(state);
   CheckWriteAccess(state);
+  CheckSharedLocks(state);
   CheckLine(state, arguments);
   CheckDosPaths(state);
   if (report.Failures() == 0) {

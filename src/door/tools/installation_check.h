@@ -1,6 +1,7 @@
 // ZARVIK --check: what a run with the same options and environment would
 // find, told to the SysOp one line per item, without opening the caller's
-// line or writing to any file.
+// line or changing any file of the board (the lock test makes a scratch file
+// in each shared directory and removes it again).
 #pragma once
 
 #include <ostream>

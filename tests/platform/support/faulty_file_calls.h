@@ -44,16 +44,20 @@ struct CallFault {
   FileCall call;
   int error;
   Tear tear = Tear::kNothing;
+  bool lasting = false;
 
-  FailurePlan At(int nth) const { return {.nth = nth, .error = error, .tear = tear}; }
+  FailurePlan At(int nth) const {
+    return {.nth = nth, .error = error, .lasting = lasting, .tear = tear};
+  }
 };
 
 // What a disk and its locks do to a program: a write during which the disk
-// fills up, torn in half or before its last byte; a lock refused; a sync
-// that fails.
+// fills up, torn in half or before its last byte; a disk that stays full from
+// then on; a lock refused; a sync that fails.
 inline constexpr CallFault kDiskFaults[] = {
     {"write torn in half", FileCall::kWrite, ENOSPC, Tear::kHalf},
     {"write torn before its last byte", FileCall::kWrite, ENOSPC, Tear::kAllButLast},
+    {"disk full from that write on", FileCall::kWrite, ENOSPC, Tear::kHalf, true},
     {"lock", FileCall::kLock, ENOLCK},
     {"sync", FileCall::kSync, EIO},
 };
