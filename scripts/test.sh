@@ -19,13 +19,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # the programs they run.
 (cd build/asan && ctest --output-on-failure -j "$((jobs * 2))" --timeout 600)
 
-echo "== benchmarks build"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZVK_TESTS=OFF -DZVK_BENCH=ON
-cmake --build build/release -j "$jobs"
+# The benchmarks are built beside the fuzz targets, by clang, only so that they
+# cannot rot: measure them in a Release build (README.md, Layout).
+echo "== fuzz targets and benchmarks build"
+CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZVK_FUZZ=ON -DZVK_BENCH=ON
+cmake --build build/fuzz -j "$jobs"
 
 echo "== fuzz targets, a short run each"
-CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZVK_FUZZ=ON
-cmake --build build/fuzz -j "$jobs"
 fuzz_seconds=${ZVK_FUZZ_SECONDS:-15}
 # One fuzz target per core at a time; each writes its output to its own log and
 # its exit status to a file, so a failure is reported by name with its log.
