@@ -175,7 +175,7 @@ std::optional<std::int64_t> RecordNumber(const ExitInfo& record, char code) {
 std::optional<std::string> RecordValue(Door& door, const ExitInfo& record, char code) {
   switch (code) {
     case 'D':
-      return door.verification.chosenNumber;
+      return door.verification.ShownNumber();
     case 'E':
       return door.verification.otherNumber;
     case 'O':

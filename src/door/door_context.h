@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "door/caller_values.h"
+#include "door/dialable_number.h"
 #include "door/exit_info.h"
 #include "door/log_file.h"
 #include "door/run_outcome.h"
@@ -80,10 +81,15 @@ struct StartupReport {
 
 // The verification's working values, which display files can show.
 struct VerificationState {
-  std::string chosenNumber;    // ChosenNumber
-  std::string otherNumber;     // OtherNumber
-  bool localCall = false;      // LocalCall
-  std::string numberAsChosen;  // ChosenNumber before any rewriting, for the log
+  // ChosenNumber and OtherNumber: the record's two numbers as it holds them,
+  // the one the caller chose first.
+  std::string chosenNumber;
+  std::string otherNumber;
+  // Made once the chosen number is classed and the door will call it.
+  std::optional<CallbackNumber> callback;
+
+  // What Ctrl-F D shows: the number as dialled once it is known, else as chosen.
+  const std::string& ShownNumber() const { return callback ? callback->toDial : chosenNumber; }
 };
 
 class Door {

@@ -118,6 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
                     // A code not in the table prints both characters as they were.
                     CodeCase{"\x06Z\x06z\x06\x06", "\x06Z\x06z\x06\x06"}));
 
+// Once the number is classed, the explanation screens show the number the
+// modem will dial; the record's own form stays for the log and the notices.
+TEST(DisplayCodesCallbackTest, ControlFDShowsTheDialFormOnceTheNumberIsClassed) {
+  DoorHarness harness;
+  FillCodeValues(harness);
+  harness.door.verification.callback = CallbackNumber{"555-123-4567", "9,1-555-123-4567", false};
+  harness.WriteFile(kName,
+                    "\x06"
+                    "D/\x06"
+                    "E");
+  const std::size_t before = harness.ToCaller().size();
+
+  DisplayFile(harness.door, kName, 0);
+
+  EXPECT_EQ(harness.ToCaller().substr(before), "9,1-555-123-4567/555-765-4321");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ControlK, DisplayCodesTest,
     testing::Values(CodeCase{"\x0B"

@@ -77,14 +77,13 @@ std::string ReadPassword(Door& door, int attempt) {
   throw error;
 }
 
-[[noreturn]] void LoginSucceeded(Door& door, std::string_view typed) {
+[[noreturn]] void LoginSucceeded(Door& door, std::string_view typed, bool localCall) {
   EmptyLines(door);
   Say(door, "  Welcome back. Your security access is now being upgraded.");
   if (door.config.PasswordToComment()) {
     door.exitInfo->Record().ExitUser().SetUserComment(PasswordComment(typed));
   }
-  const GridColumn column =
-      door.verification.localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
+  const GridColumn column = localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
   CommitUpgrade(door, column, " - Security access upgraded.");
   const std::string bbsName = door.config.BbsName();
   if (!door.config.HangUpAfterUpgrade(column)) {
@@ -143,7 +142,7 @@ std::string PasswordComment(std::string_view typed) {
   return comment;
 }
 
-void RunCallbackLogin(Door& door) {
+void RunCallbackLogin(Door& door, const CallbackNumber& number) {
   door.step = RunStep::kCallbackLogin;
   const int tries = door.config.PasswordTries();
   const std::uint32_t expected = door.exitInfo->Record().ExitUser().UserPasswordCrc();
@@ -155,7 +154,7 @@ void RunCallbackLogin(Door& door) {
     tryLengths.push_back(key.size());
     Wipe(key);
     if (right) {
-      LoginSucceeded(door, typed);
+      LoginSucceeded(door, typed, number.local);
     }
     Wipe(typed);
     if (attempt >= tries) {

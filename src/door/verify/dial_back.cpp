@@ -20,12 +20,13 @@ constexpr int kCarrierWaitSeconds = 30;
 
 class DialBackRun {
  public:
-  explicit DialBackRun(Door& door) : door_(door), display_(door), modem_(door, display_) {}
+  DialBackRun(Door& door, const CallbackNumber& number)
+      : door_(door), number_(number), display_(door), modem_(door, display_) {}
 
   void Run() {
     Disconnect();
     door_.io.screen.SetWindow({});
-    display_.Draw();
+    display_.Draw(number_.local);
     const int attempts = door_.config.CallAttempts();
     int attempt = 0;
     do {
@@ -147,9 +148,8 @@ class DialBackRun {
     display_.Progress("\xFA Placing MODEM On-hook");
     modem_.ModemCommand(config.ModemOnHookString(), config.ResponseTime());
     Console().WaitSeconds(kCommandGap);
-    const std::string& number = door_.verification.chosenNumber;
-    display_.Progress("\xFA Calling " + door_.caller.callerName + " (" + number + ")");
-    modem_.ModemCommand(config.ModemDialString(), config.DialingTime(), number);
+    display_.Progress("\xFA Calling " + door_.caller.callerName + " (" + number_.toDial + ")");
+    modem_.ModemCommand(config.ModemDialString(), config.DialingTime(), number_.toDial);
   }
 
   void WaitForCarrier() {
@@ -190,6 +190,7 @@ class DialBackRun {
   }
 
   Door& door_;
+  const CallbackNumber& number_;
   DialingDisplay display_;
   ModemDialogue modem_;
   int attemptsMade_ = 0;
@@ -197,13 +198,13 @@ class DialBackRun {
 
 }  // namespace
 
-void DialBack(Door& door) {
+void DialBack(Door& door, const CallbackNumber& number) {
   console::Console& console = door.io.console;
   console::ConsoleSwitches& switches = console.Switches();
   door.io.windows.WinSetBlink(false);
   switches.ConsoleLocalOutput = false;
   console.SetOnCarrierLost([] {});
-  DialBackRun(door).Run();
+  DialBackRun(door, number).Run();
   door.io.screen.SetWindow({});
   console.UseDefaultOnCarrierLost();
   switches.ConsoleLocalOutput = true;
