@@ -92,17 +92,34 @@ struct VerificationState {
   const std::string& ShownNumber() const { return callback ? callback->toDial : chosenNumber; }
 };
 
+// What start-up reads from ZARVIK.CFG, the command line and the drop file.
+struct StartupValues {
+  ConfigRecord config;
+  CallerValues caller;
+};
+
 class Door {
+  // Declared first: the references below and the log are made from it.
+  StartupValues startupValues_;
+
  public:
   explicit Door(DoorServices services)
       : io(std::move(services)),
-        log(io.files, io.clock, caller.nodeNumber),
+        config(startupValues_.config),
+        caller(startupValues_.caller),
+        log(io.files, io.clock, startupValues_.caller.nodeNumber),
         random(std::random_device{}()) {}
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  // Start-up writes the configuration and the caller through this, and tests
+  // arranging a run; the rest of the run reads them through config and caller.
+  StartupValues& SetUpValues() { return startupValues_; }
 
   // Set at start-up, constant after.
   DoorServices io;
-  ConfigRecord config;
-  CallerValues caller;
+  const ConfigRecord& config;
+  const CallerValues& caller;
 
   // Changes during the run.
   int minutesLeft = 0;  // from caller.minutesLeft; each clock minute at a key wait costs one

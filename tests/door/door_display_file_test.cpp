@@ -42,7 +42,7 @@ void FillCodeValues(DoorHarness& harness) {
   door.verification.otherNumber = "555-765-4321";
   // Thursday: call-backs from 18:00 to 19:59.
   for (int slot = 37; slot <= 40; ++slot) {
-    door.config.SetCallbackHours(5, slot, true);
+    door.SetUpValues().config.SetCallbackHours(5, slot, true);
   }
 }
 

@@ -108,8 +108,8 @@ void DoorHarness::BuildBoard(const DoorHarnessOptions& options) const {
 }
 
 void DoorHarness::StartUp(const DoorHarnessOptions& options) {
-  door.config = BoardConfig();
-  CallerValues& caller = door.caller;
+  door.SetUpValues().config = BoardConfig();
+  CallerValues& caller = door.SetUpValues().caller;
   caller.homePath = kHomePath;
   caller.dropPath = kDropPath;
   caller.localMode = !options.remote;
