@@ -264,8 +264,7 @@ class DisplayFilePlayer {
         Code(c);
         break;
       case kCtrlA:
-        while (door_.io.console.WaitKey(true, true) != kEnter) {
-        }
+        door_.io.console.WaitForEnter(true, true);
         break;
       case kTab:
         Tab();

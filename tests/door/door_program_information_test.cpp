@@ -58,5 +58,17 @@ TEST(ProgramInformationTest, EndsTheDoorWhenTheCallerDrops) {
   EXPECT_EQ(harness.Run([&] { ProgramInformation(harness.door); }), 0);
 }
 
+// The screen waits for Enter as every key wait does: a caller who sends
+// nothing for the inactivity limit (five minutes here) is treated as gone.
+TEST(ProgramInformationTest, ACallerWhoSendsNothingIsTreatedAsGone) {
+  DoorHarness harness;
+  const platform::Millis start = harness.clock.Monotonic();
+
+  EXPECT_EQ(harness.Run([&] { ProgramInformation(harness.door); }), 0);
+
+  EXPECT_GE(harness.clock.Monotonic() - start, 5 * 60 * kSecond);
+  EXPECT_LT(harness.clock.Monotonic() - start, 6 * 60 * kSecond);
+}
+
 }  // namespace
 }  // namespace zvk

@@ -44,12 +44,15 @@ std::string ReadPassword(Door& door, int attempt) {
   SetColour(door, ColourSlot(door, kFieldColour));
   SetBackground(door, ColourSlot(door, kFieldBackground));
   PrintText(door, "\x1B[s" + std::string(kPasswordFieldWidth, ' ') + "\x1B[u");
-  console::ConsoleSwitches& switches = door.io.console.Switches();
-  switches.ConsoleEchoChar = kPasswordEcho;
-  CheckCarrier(door);
-  std::string typed = door.io.console.ConsoleReadLine(kPasswordFieldWidth, false);
+  std::string typed;
+  {
+    console::ConsoleSwitches echoSquares = door.io.console.Switches();
+    echoSquares.ConsoleEchoChar = kPasswordEcho;
+    const console::ScopedSwitches switches(door.io.console, echoSquares);
+    EndIfCarrierLost(door);
+    typed = door.io.console.ConsoleReadLine(kPasswordFieldWidth, false);
+  }
   SetBackground(door, 0);
-  switches.ConsoleEchoChar = 0;
   EmptyLines(door);
   return typed;
 }

@@ -29,7 +29,6 @@ namespace {
 constexpr int kExemptSeconds = 3;
 constexpr int kChoiceRow = 12;
 constexpr int kExplanationPageLength = 24;
-constexpr std::uint8_t kEnter = 0x0D;
 
 // ProgramName as a text to join others to.
 std::string Program() {
@@ -314,17 +313,15 @@ bool Consents(Door& door, const std::string& screenBase, void (*builtIn)(Door&))
 
 // The caller presses ENTER once the modems have reconnected; the local
 // screen keeps the dialing display meanwhile.
-void WaitForEnter(Door& door) {
+void WaitForCallersEnter(Door& door) {
   console::Console& console = door.io.console;
-  console::ConsoleSwitches& switches = console.Switches();
-  switches.ConsoleLocalOutput = false;
-  switches.ConsoleLocalKeyboard = false;
+  console::ConsoleSwitches callerOnly = console.Switches();
+  callerOnly.ConsoleLocalOutput = false;
+  callerOnly.ConsoleLocalKeyboard = false;
+  const console::ScopedSwitches switches(console, callerOnly);
   Gap(door);
   Ask(door, CenterText("Press ENTER To Continue"));
-  while (console.WaitKey(false, true) != kEnter) {
-  }
-  switches.ConsoleLocalOutput = true;
-  switches.ConsoleLocalKeyboard = true;
+  console.WaitForEnter(false, true);
 }
 
 }  // namespace
@@ -377,7 +374,7 @@ void CallbackVerification(Door& door) {
   door.io.console.ConsoleFlushInput();
   door.io.console.ConsoleFlushOutput();
   if (port > 0) {
-    WaitForEnter(door);
+    WaitForCallersEnter(door);
   }
   LogEvent(door, " - Connection re-established.");
   PageHeader(door);
