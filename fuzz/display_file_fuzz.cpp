@@ -76,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    .files = files,
                                    .environment = environment,
                                    .screen = screen,
-                                   .keyboard = keys,
                                    .console = console,
                                    .line = lineOperations,
                                    .windows = windows,

@@ -26,7 +26,6 @@
 
 namespace zvk::platform {
 class Environment;
-class KeySource;
 class Screen;
 }  // namespace zvk::platform
 
@@ -44,7 +43,7 @@ struct DoorServices {
   const platform::FileSystem& files;
   const platform::Environment& environment;
   platform::Screen& screen;
-  platform::KeySource& keyboard;
+  // Keys come through the console only.
   console::Console& console;
   console::LineOperations& line;
   console::TextWindows& windows;

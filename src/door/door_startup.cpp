@@ -97,7 +97,9 @@ void LoadConfiguration(Door& door) {
   }
 }
 
-void CheckRequiredFiles(Door& door) {
+// EXITINFO.BBS opened; it, USERS.BBS (when checked) and LOCDIAL.DAT must be
+// there, or start-up stops.
+void OpenRequiredFilesOrStop(Door& door) {
   const platform::FileSystem& files = door.io.files;
   const std::string exitInfoName = door.caller.dropPath + "ExitInfo.BBS";
   if (!FileExists(files, exitInfoName)) {
@@ -238,7 +240,7 @@ void DoorStartup(Door& door, const std::vector<std::string>& arguments,
   ParseDoorCommandLine(arguments, caller);
 
   LoadConfiguration(door);
-  CheckRequiredFiles(door);
+  OpenRequiredFilesOrStop(door);
   door.log.OpenLog(door.config.LogFileName());
 
   const bool fromDropFile = ReadCallerValues(door);

@@ -246,6 +246,19 @@ TEST_F(DialBackTest, EscDuringTheInitialisationAndYesEndsTheDoor) {
   EXPECT_GE(Elapsed(), 10000);
 }
 
+// The dial-back switches the local output off while its display owns the
+// local screen; an ending in the middle of it gives the screen back.
+TEST_F(DialBackTest, AnEndDuringTheDialBackPutsTheLocalOutputBack) {
+  modem_.SetSilent(true);
+  rig_.harness.LocalKeysAt(5000, "\x1B");
+  rig_.harness.LocalKeysAt(6000, "y");
+
+  EXPECT_EQ(RunDialBack(), 0);
+
+  EXPECT_TRUE(door_.io.console.Switches().ConsoleLocalOutput);
+  EXPECT_TRUE(door_.io.screen.BlinkMode());
+}
+
 TEST_F(DialBackTest, EscDuringTheInitialisationAndNoGoesOnWithTheNextAttempt) {
   modem_.SetSilent(true);
   rig_.harness.LocalKeysAt(5000, "\x1B");

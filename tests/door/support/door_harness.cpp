@@ -73,7 +73,6 @@ DoorHarness::DoorHarness(const DoorHarnessOptions& options)
                         .files = files,
                         .environment = environment,
                         .screen = rig.screen,
-                        .keyboard = rig.keyboard,
                         .console = rig.console,
                         .line = lineOperations,
                         .windows = windows,
