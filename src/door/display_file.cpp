@@ -30,7 +30,6 @@ constexpr char kCtrlX = 0x18;
 // record, for one) is not part of the text.
 constexpr char kEndOfText = 0x1A;
 constexpr char kEscape = 0x1B;
-constexpr std::uint8_t kEnter = 0x0D;
 constexpr std::size_t kLongestSequence = 50;
 constexpr std::string_view kClearScreen = "\x1B[2J";
 constexpr int kTabStop = 8;
