@@ -38,9 +38,10 @@ std::string ScratchFile() {
 }
 
 void FillCaller(zvk::Door& door) {
-  door.config = zvk::ConfigRecord::Defaults("C:\\ZARVIK\\");
-  door.config.SetCallbackHours(5, 40, true);
-  zvk::CallerValues& caller = door.caller;
+  zvk::StartupValues& values = door.SetUpValues();
+  values.config = zvk::ConfigRecord::Defaults("C:\\ZARVIK\\");
+  values.config.SetCallbackHours(5, 40, true);
+  zvk::CallerValues& caller = values.caller;
   caller.callerName = "John Smith";
   caller.callerFirstName = "John";
   caller.callerLocation = "Springfield, Il";
@@ -75,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    .files = files,
                                    .environment = environment,
                                    .screen = screen,
-                                   .keyboard = keys,
                                    .console = console,
                                    .line = lineOperations,
                                    .windows = windows,

@@ -245,6 +245,14 @@ void Console::ConsoleFlushOutput() {
   }
 }
 
+void Console::ConsoleClearLine() {
+  if (Remote()) {
+    line_.Flush();
+    line_.PurgeOutput();
+    line_.PurgeInput();
+  }
+}
+
 void Console::ConsoleSetDtr(bool raised) {
   if (Remote()) {
     line_.SetDtr(raised);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,7 @@ struct ConsoleState {
   bool ConsoleOnline = false;    // cleared only by the default carrier-lost handler
   bool ConsoleLocalBell = true;  // bells sound locally; off once a caller is on line
   // Minutes as handed over at opening; the console ends the program once
-  // they have passed (see CheckTimeLimits), the field itself is not counted.
+  // they have passed (see EndIfTimeUpOrIdle), the field itself is not counted.
   std::int32_t ConsoleTimeLeft = 0;
   // 0 success, 1 console not opened, 2 the line could not be opened.
   std::uint8_t ConsoleError = 0;
@@ -54,6 +55,14 @@ struct ConsoleSwitches {
   bool ConsoleLocalOutput = true;    // output also goes to the local screen
   bool ConsoleLocalKeyboard = true;  // keys are also taken from the local keyboard
   std::uint8_t ConsoleEchoChar = 0;  // non-zero: ConsoleReadLine echoes this instead
+};
+
+// A key as a menu reads it: a character, or the second code of a PC extended
+// key. The caller's ANSI arrows ESC [ A-D arrive as the PC arrows' second
+// codes H, P, M and K.
+struct ConsoleKey {
+  std::uint8_t code = 0;
+  bool extended = false;
 };
 
 class Console {
@@ -111,9 +120,18 @@ class Console {
   void ConsoleSetBack(int background);
 
   // --- Input ---
-  // One key from either side: a character, or the scan code of an extended
+  // Every key the door reads comes through these: ConsoleReadKey,
+  // ConsoleReadLine, WaitKey, WaitForEnter and TakeKey.
+  //
+  // One key from either side (the local keyboard only while
+  // ConsoleLocalKeyboard is on): a character, or the scan code of an extended
   // local key (its 0 prefix is not returned). 0 before opening.
   std::uint8_t ConsoleReadKey();
+  // The key that waits now, from the local keyboard first (when local is set),
+  // then from the caller (when remote is set); nothing when none waits. Once a
+  // caller's key is there, an ESC [ sequence is read to its end from the
+  // caller, as ConsoleReadKey reads.
+  std::optional<ConsoleKey> TakeKey(bool local, bool remote);
   // A line of at most maximum characters (never more than 80) with echo and
   // editing; ended by CR, which is not echoed.
   std::string ConsoleReadLine(int maximum, bool upperCase);
@@ -124,6 +142,10 @@ class Console {
   void ConsoleFlushInput();
   // Returns when everything has been sent.
   void ConsoleFlushOutput();
+  // A clean line for a new page: what the door has written goes out, then
+  // what the line still holds is dropped, the caller's keys typed ahead and
+  // output not yet taken.
+  void ConsoleClearLine();
   void ConsoleSetDtr(bool raised);
 
   // --- Waits ---
@@ -143,6 +165,8 @@ class Console {
   // ConsoleReadKey, which also happens as soon as the carrier is gone so that
   // a dead line ends the wait through the carrier-lost handler.
   std::uint8_t WaitKey(bool local, bool remote);
+  // WaitKey until the key is Enter (CR); every other key is dropped.
+  void WaitForEnter(bool local, bool remote);
   // A plain pause of the given length, output sent first.
   void Pause(platform::Millis milliseconds);
 
@@ -152,11 +176,11 @@ class Console {
   // carrier does; one minute before, the caller is warned.
   static constexpr int kDefaultInactivityMinutes = 5;
   void SetInactivityLimit(int minutes) { inactivityMinutes_ = minutes; }
-  // Every wait for a key starts with BeginKeyWait and calls CheckTimeLimits
+  // Every wait for a key starts with BeginKeyWait and calls EndIfTimeUpOrIdle
   // while it lasts: the program ends when the time handed over at opening
   // has run out, or when the inactivity limit has passed in this wait.
   void BeginKeyWait();
-  void CheckTimeLimits();
+  void EndIfTimeUpOrIdle();
 
   platform::Line& Line() { return line_; }
   platform::Screen& Screen() { return screen_; }
@@ -168,8 +192,11 @@ class Console {
   void WriteLocal(std::string_view text);
   void BeforeWait();
   void WaitOn(bool keyboard, bool line, platform::Millis timeout);
-  void CheckEndSignals();
+  void EndIfSignalled();
   bool CarrierGone();
+  // ConsoleReadKey with the local keyboard taken only when local is set.
+  std::uint8_t ReadKeyFrom(bool local);
+  void IdleFor(bool local);
   [[noreturn]] void TimeLimitExceeded();
   bool KeyArrivedFor(bool local, bool remote);
 
@@ -194,6 +221,38 @@ class Console {
   int inactivityMinutes_ = kDefaultInactivityMinutes;
   platform::Millis keyWaitStart_ = 0;
   bool inactivityWarned_ = false;
+};
+
+// Sets the console's switches for a scope and puts the ones before it back
+// when the scope ends, on every way out (an ending's exception included).
+class ScopedSwitches {
+ public:
+  ScopedSwitches(Console& console, const ConsoleSwitches& during)
+      : switches_(console.Switches()), before_(switches_) {
+    switches_ = during;
+  }
+  ~ScopedSwitches() { switches_ = before_; }
+  ScopedSwitches(const ScopedSwitches&) = delete;
+  ScopedSwitches& operator=(const ScopedSwitches&) = delete;
+
+ private:
+  ConsoleSwitches& switches_;
+  ConsoleSwitches before_;
+};
+
+// A carrier-lost handler for a scope (the dial-back drops the caller on
+// purpose); the default handler is back when the scope ends.
+class ScopedCarrierLostHandler {
+ public:
+  ScopedCarrierLostHandler(Console& console, std::function<void()> handler) : console_(console) {
+    console_.SetOnCarrierLost(std::move(handler));
+  }
+  ~ScopedCarrierLostHandler() { console_.UseDefaultOnCarrierLost(); }
+  ScopedCarrierLostHandler(const ScopedCarrierLostHandler&) = delete;
+  ScopedCarrierLostHandler& operator=(const ScopedCarrierLostHandler&) = delete;
+
+ private:
+  Console& console_;
 };
 
 }  // namespace zvk::console

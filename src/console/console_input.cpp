@@ -2,6 +2,7 @@
 // key wait makes.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kTab = 0x09;
 constexpr std::uint8_t kEnter = 0x0D;
+constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kCtrlX = 0x18;
 constexpr std::uint8_t kCtrlY = 0x19;
 constexpr int kLongestLine = 80;
@@ -25,6 +27,23 @@ bool Printable(std::uint8_t key) {
 
 std::uint8_t UpperCase(std::uint8_t key) {
   return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 'a' + 'A') : key;
+}
+
+// The caller's ANSI arrows as the PC arrows' second codes; nothing for any
+// other letter.
+std::optional<std::uint8_t> ArrowCode(std::uint8_t letter) {
+  switch (UpperCase(letter)) {
+    case 'A':
+      return 'H';
+    case 'B':
+      return 'P';
+    case 'C':
+      return 'M';
+    case 'D':
+      return 'K';
+    default:
+      return std::nullopt;
+  }
 }
 
 // Seconds as [-]HH:MM:SS, each part at least two digits.
@@ -55,7 +74,7 @@ void Console::BeginKeyWait() {
   inactivityWarned_ = false;
 }
 
-void Console::CheckTimeLimits() {
+void Console::EndIfTimeUpOrIdle() {
   const platform::Millis now = clock_.Monotonic();
   if (state_.ConsoleTimeLeft <= 0 || now >= sessionEnd_) {
     TimeLimitExceeded();
@@ -77,6 +96,10 @@ void Console::CheckTimeLimits() {
 }
 
 std::uint8_t Console::ConsoleReadKey() {
+  return ReadKeyFrom(switches_.ConsoleLocalKeyboard);
+}
+
+std::uint8_t Console::ReadKeyFrom(bool local) {
   if (NotOpened()) {
     return 0;
   }
@@ -84,7 +107,7 @@ std::uint8_t Console::ConsoleReadKey() {
   while (true) {
     int key = -1;
     if (ConsoleKeyWaiting()) {
-      if (switches_.ConsoleLocalKeyboard && keyboard_.KeyPressed()) {
+      if (local && keyboard_.KeyPressed()) {
         key = keyboard_.ReadKey();
       } else if (Remote()) {
         BeforeWait();
@@ -95,9 +118,9 @@ std::uint8_t Console::ConsoleReadKey() {
     // Nothing read (not even an extended key's 0 prefix): wait a slice. Also
     // when a local key waits that may not be taken, so that never spins.
     if (key < 0) {
-      ConsoleIdle();
+      IdleFor(local);
     }
-    CheckTimeLimits();
+    EndIfTimeUpOrIdle();
     if (CarrierGone() && onCarrierLost_) {
       onCarrierLost_();
     }
@@ -105,6 +128,31 @@ std::uint8_t Console::ConsoleReadKey() {
       return static_cast<std::uint8_t>(key);
     }
   }
+}
+
+std::optional<ConsoleKey> Console::TakeKey(bool local, bool remote) {
+  if (local && keyboard_.KeyPressed()) {
+    const std::uint8_t key = keyboard_.ReadKey();
+    if (key == 0) {
+      return ConsoleKey{keyboard_.ReadKey(), true};
+    }
+    return ConsoleKey{key, false};
+  }
+  if (!remote || !ConsoleRemoteWaiting()) {
+    return std::nullopt;
+  }
+  std::uint8_t key = ReadKeyFrom(false);
+  if (key == kEscape) {
+    key = ReadKeyFrom(false);
+    if (key == '[') {
+      const std::uint8_t letter = ReadKeyFrom(false);
+      if (const std::optional<std::uint8_t> arrow = ArrowCode(letter)) {
+        return ConsoleKey{*arrow, true};
+      }
+      return ConsoleKey{letter, false};
+    }
+  }
+  return ConsoleKey{key, false};
 }
 
 void Console::TimeLimitExceeded() {

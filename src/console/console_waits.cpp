@@ -57,14 +57,14 @@ void Console::WaitOn(bool keyboard, bool line, platform::Millis timeout) {
     sources.push_back(&endSignals_);
   }
   clock_.WaitForInput(sources, timeout);
-  CheckEndSignals();
+  EndIfSignalled();
 }
 
 // SIGTERM and SIGINT end the program with the usual code for the signal;
 // the files close and the terminals are restored on the way out. A SIGHUP
 // hangs up the caller's line, whose loss the key waits then see; in local
 // mode it is the SysOp's terminal that went away.
-void Console::CheckEndSignals() {
+void Console::EndIfSignalled() {
   platform::EndIfStopSignalled();
   if (!Remote() && state_.ConsoleOnline && platform::HangUpSignalled()) {
     DefaultOnCarrierLost();
@@ -80,7 +80,11 @@ void Console::ReleaseSlice() {
 }
 
 void Console::ConsoleIdle() {
-  WaitOn(switches_.ConsoleLocalKeyboard, true, kKeyWaitMillis);
+  IdleFor(switches_.ConsoleLocalKeyboard);
+}
+
+void Console::IdleFor(bool local) {
+  WaitOn(local, true, kKeyWaitMillis);
 }
 
 void Console::WaitSeconds(int n) {
@@ -109,13 +113,19 @@ std::uint8_t Console::WaitKey(bool local, bool remote) {
   while (!KeyArrivedFor(local, remote)) {
     WaitOn(local || remote, remote, kKeyWaitMillis);
     if (state_.ConsoleOpened) {
-      CheckTimeLimits();
+      EndIfTimeUpOrIdle();
     }
   }
   if (local && keyboard_.KeyPressed()) {
     return keyboard_.ReadKey();
   }
   return ConsoleReadKey();
+}
+
+void Console::WaitForEnter(bool local, bool remote) {
+  constexpr std::uint8_t kEnter = 0x0D;
+  while (WaitKey(local, remote) != kEnter) {
+  }
 }
 
 }  // namespace zvk::console

@@ -265,6 +265,10 @@ void TextWindows::WinSetBlink(bool on) {
   screen_.SetBlinkMode(on);
 }
 
+bool TextWindows::WinBlink() const {
+  return screen_.BlinkMode();
+}
+
 void TextWindows::SetTextColour(int colour) {
   screen_.SetTextAttribute(
       static_cast<std::uint8_t>((screen_.TextAttribute() & 0x70) | (colour & 0x8F)));

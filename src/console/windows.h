@@ -119,6 +119,7 @@ class TextWindows {
   void WinRestoreScreen(const platform::ScreenImage& buffer);
   // On: attribute bit 7 blinks. Off: it selects bright backgrounds.
   void WinSetBlink(bool on);
+  bool WinBlink() const;
 
   // Writes text at the cursor, colouring each character by its class:
   // punctuation light blue, digits light cyan, capitals light gray, small
@@ -141,6 +142,22 @@ class TextWindows {
   bool rising_ = true;
   bool falling_ = false;
   bool tickSkip_ = false;
+};
+
+// Sets the blink mode for a scope and puts the one before it back when the
+// scope ends, on every way out.
+class ScopedBlinkMode {
+ public:
+  ScopedBlinkMode(TextWindows& windows, bool on) : windows_(windows), before_(windows.WinBlink()) {
+    windows_.WinSetBlink(on);
+  }
+  ~ScopedBlinkMode() { windows_.WinSetBlink(before_); }
+  ScopedBlinkMode(const ScopedBlinkMode&) = delete;
+  ScopedBlinkMode& operator=(const ScopedBlinkMode&) = delete;
+
+ private:
+  TextWindows& windows_;
+  bool before_;
 };
 
 }  // namespace zvk::console

@@ -128,7 +128,6 @@ int main(int argc, char** argv) {
       .files = files,
       .environment = environment,
       .screen = screen,
-      .keyboard = keyboard,
       .console = console,
       .line = lineOperations,
       .windows = windows,

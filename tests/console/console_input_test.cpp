@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,6 +234,92 @@ TEST(ConsoleInactivity, EachKeyStartsTheCountAgainAndZeroSwitchesItOff) {
   rig.line.TypeAt(3'600'000, "c");
   EXPECT_EQ(rig.console.ConsoleReadKey(), 'c');
   EXPECT_EQ(rig.line.ToCaller().find("still there", sent), std::string::npos);
+}
+
+struct TakeKeyCase {
+  std::string name;
+  std::string local;   // keys on the local keyboard
+  std::string caller;  // bytes from the caller
+  bool takeLocal;
+  std::optional<console::ConsoleKey> taken;
+};
+
+// A menu's key from either side: local extended keys and the caller's ANSI
+// arrows arrive as the PC's second codes; local keys stay when not taken.
+TEST(ConsoleTakeKey, ReadsTheKeyThatWaitsFromTheSidesAsked) {
+  using console::ConsoleKey;
+  const TakeKeyCase cases[] = {
+      {"nothing waits", "", "", true, std::nullopt},
+      {"local character", "q", "", true, ConsoleKey{'q', false}},
+      {"local arrow", "\x1B[A", "", true, ConsoleKey{platform::scan::kUp, true}},
+      {"local key first", "l", "c", true, ConsoleKey{'l', false}},
+      {"local key not taken", "l", "c", false, ConsoleKey{'c', false}},
+      {"caller's arrow", "", "\x1B[b", true, ConsoleKey{'P', true}},
+      {"caller's other sequence", "", "\x1B[x", true, ConsoleKey{'x', false}},
+      {"caller's plain escape", "", "\x1Bq", true, ConsoleKey{'q', false}},
+  };
+  for (const TakeKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRig rig;
+    rig.OpenRemote();
+    rig.LocalKeysAt(10, c.local);
+    rig.line.TypeAt(10, c.caller);
+    rig.console.Pause(500);
+    const std::optional<ConsoleKey> taken = rig.console.TakeKey(c.takeLocal, true);
+    ASSERT_EQ(taken.has_value(), c.taken.has_value());
+    if (taken) {
+      EXPECT_EQ(taken->code, c.taken->code);
+      EXPECT_EQ(taken->extended, c.taken->extended);
+    }
+  }
+}
+
+// The caller's Enter after the call-back: the local keyboard is switched off.
+TEST(ConsoleWaitForEnter, DropsEveryOtherKeyFromTheSidesAsked) {
+  ConsoleRig rig;
+  rig.OpenRemote();
+  rig.console.Switches().ConsoleLocalKeyboard = false;
+  rig.LocalKeysAt(1000, "\r");
+  rig.line.TypeAt(2000, "x\x1B[A");
+  rig.line.TypeAt(3000, "\r");
+  rig.line.TypeAt(4000, "after");
+  const platform::Millis start = rig.clock.Monotonic();
+  rig.console.WaitForEnter(false, true);
+  EXPECT_GE(rig.clock.Monotonic() - start, 3000);
+  EXPECT_LT(rig.clock.Monotonic() - start, 4000);
+  EXPECT_EQ(rig.console.TakeKey(true, false)->code, '\r') << "the local Enter stays";
+}
+
+// A screen that switches the console for a while gives the switches back on
+// every way out, an ending of the program included.
+TEST(ConsoleScopedSwitches, PutsTheSwitchesBackWhenTheScopeEndsByAnException) {
+  ConsoleRig rig;
+  rig.OpenRemote();
+  rig.console.Switches().ConsoleEchoChar = '*';
+  EXPECT_EQ(ProgramEndOf([&] {
+              console::ConsoleSwitches quiet = rig.console.Switches();
+              quiet.ConsoleLocalOutput = false;
+              quiet.ConsoleLocalKeyboard = false;
+              quiet.ConsoleEchoChar = 0;
+              const console::ScopedSwitches switches(rig.console, quiet);
+              EXPECT_FALSE(rig.console.Switches().ConsoleLocalOutput);
+              rig.console.ConsoleExit();
+            }),
+            0);
+  EXPECT_TRUE(rig.console.Switches().ConsoleLocalOutput);
+  EXPECT_TRUE(rig.console.Switches().ConsoleLocalKeyboard);
+  EXPECT_EQ(rig.console.Switches().ConsoleEchoChar, '*');
+}
+
+TEST(ConsoleClearLine, SendsWhatWasWrittenAndDropsTheKeysTypedAhead) {
+  ConsoleRig rig;
+  rig.OpenRemote();
+  rig.line.TypeAt(10, "typed ahead");
+  rig.console.Pause(500);
+  rig.console.ConsoleWrite("header");
+  rig.console.ConsoleClearLine();
+  EXPECT_NE(rig.line.ToCaller().find("header"), std::string::npos);
+  EXPECT_FALSE(rig.console.TakeKey(true, true).has_value());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ void FillCodeValues(DoorHarness& harness) {
   door.verification.otherNumber = "555-765-4321";
   // Thursday: call-backs from 18:00 to 19:59.
   for (int slot = 37; slot <= 40; ++slot) {
-    door.config.SetCallbackHours(5, slot, true);
+    door.SetUpValues().config.SetCallbackHours(5, slot, true);
   }
 }
 
@@ -117,6 +117,23 @@ INSTANTIATE_TEST_SUITE_P(
                              "10 John 500 03-13-96"},
                     // A code not in the table prints both characters as they were.
                     CodeCase{"\x06Z\x06z\x06\x06", "\x06Z\x06z\x06\x06"}));
+
+// Once the number is classed, the explanation screens show the number the
+// modem will dial; the record's own form stays for the log and the notices.
+TEST(DisplayCodesCallbackTest, ControlFDShowsTheDialFormOnceTheNumberIsClassed) {
+  DoorHarness harness;
+  FillCodeValues(harness);
+  harness.door.verification.callback = CallbackNumber{"555-123-4567", "9,1-555-123-4567", false};
+  harness.WriteFile(kName,
+                    "\x06"
+                    "D/\x06"
+                    "E");
+  const std::size_t before = harness.ToCaller().size();
+
+  DisplayFile(harness.door, kName, 0);
+
+  EXPECT_EQ(harness.ToCaller().substr(before), "9,1-555-123-4567/555-765-4321");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     ControlK, DisplayCodesTest,

@@ -30,7 +30,7 @@ class IntroBoard : public DoorHarness {
     const std::string helper = test::HelperProgram("test_editor");
     environment.Set("PATH", helper.substr(0, helper.rfind('/')));
     environment.Set("ZVK_TEST_MSGTMP", HostPath(kMessage));
-    door.config.SetEditorCommand("test_editor " + editorMode);
+    door.SetUpValues().config.SetEditorCommand("test_editor " + editorMode);
   }
 };
 
@@ -82,7 +82,7 @@ TEST(IntroMessageTest, AMissingOrFailingEditorIsExplainedAndLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     IntroBoard board("save");
-    board.door.config.SetEditorCommand(c.command);
+    board.door.SetUpValues().config.SetEditorCommand(c.command);
     board.CallerAnswers("Are you ready to proceed?", "y");
     board.CallerAnswers("Press a key to return to the BBS", "x");
     EXPECT_EQ(board.Run([&] { IntroMessage(board.door); }), 0);

@@ -44,8 +44,8 @@ TEST(MainMenuTest, ConfirmedQuitLocksOutOnlyWithTheLockoutToggle) {
        {Case{false, true, true}, Case{true, false, false}, Case{true, true, false}}) {
     SCOPED_TRACE(testing::Message() << "logoff " << c.logoff << " lockout " << c.lockout);
     DoorHarness board;
-    board.door.config.SetLogoffUnverified(c.logoff);
-    board.door.config.SetLockoutUnverified(c.lockout);
+    board.door.SetUpValues().config.SetLogoffUnverified(c.logoff);
+    board.door.SetUpValues().config.SetLockoutUnverified(c.lockout);
     const std::string before = board.ReadFile(kExitInfo);
     board.CallerAnswers(kMenuCue, "q");
     board.CallerAnswers("Are you sure?", "y");
@@ -63,7 +63,7 @@ TEST(MainMenuTest, ConfirmedQuitLocksOutOnlyWithTheLockoutToggle) {
 
 TEST(MainMenuTest, NoToTheQuitQuestionAndEscapesShowTheMenuAgain) {
   DoorHarness board;
-  board.door.config.SetLockoutUnverified(true);
+  board.door.SetUpValues().config.SetLockoutUnverified(true);
   const std::string before = board.ReadFile(kExitInfo);
   board.CallerAnswers(kMenuCue, "\x1b\x1b");  // escape in the menu
   board.CallerAnswers(kMenuCue, "q");
@@ -128,7 +128,8 @@ TEST(RunToTheEndTest, TheConsolesEndsBecomeTheClosingLine) {
   const Case cases[] = {
       {"caller gone", 60, [](DoorHarness& board) { board.CallerHangsUpAt(1000); },
        " - Run ended: lost carrier; at: main menu; caller: \"John Smith\""},
-      {"time used up", 2, [](DoorHarness& board) { board.door.caller.inactivityMinutes = 0; },
+      {"time used up", 2,
+       [](DoorHarness& board) { board.door.SetUpValues().caller.inactivityMinutes = 0; },
        " - Run ended: time limit reached; caller: \"John Smith\""},
       {"caller silent", 60, [](DoorHarness&) {},
        " - Run ended: inactivity time-out; caller: \"John Smith\""},

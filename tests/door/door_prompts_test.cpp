@@ -233,7 +233,7 @@ TEST(WaitForInputTest, EndsTheDoorInAMenuWhenTimeRunsOut) {
   EXPECT_LT(waited, 61 * kSecond);
 }
 
-TEST(CheckCarrierTest, ALostCallerEndsTheDoorWithALocalMessage) {
+TEST(EndIfCarrierLostTest, ALostCallerEndsTheDoorWithALocalMessage) {
   DoorHarness harness;
   harness.CallerHangsUpAt(5 * kSecond);
   std::vector<std::string> localRows;
@@ -251,7 +251,7 @@ TEST(CheckCarrierTest, ALostCallerEndsTheDoorWithALocalMessage) {
   EXPECT_FALSE(harness.door.log.IsOpen());
 }
 
-TEST(CheckCarrierTest, AnIdleMenuSeesTheLostCarrierWithinASecond) {
+TEST(EndIfCarrierLostTest, AnIdleMenuSeesTheLostCarrierWithinASecond) {
   DoorHarness harness;
   harness.console.SetInactivityLimit(0);
   harness.CallerHangsUpAt(10 * 60 * kSecond);
@@ -262,10 +262,10 @@ TEST(CheckCarrierTest, AnIdleMenuSeesTheLostCarrierWithinASecond) {
   EXPECT_LE(harness.clock.Monotonic() - start, 10 * 60 * kSecond + 2000);
 }
 
-TEST(CheckCarrierTest, LocalModeNeverLosesItsCarrier) {
+TEST(EndIfCarrierLostTest, LocalModeNeverLosesItsCarrier) {
   DoorHarness harness({.remote = false});
   harness.line.CallerHangsUp();
-  EXPECT_EQ(harness.Run([&] { CheckCarrier(harness.door); }), std::nullopt);
+  EXPECT_EQ(harness.Run([&] { EndIfCarrierLost(harness.door); }), std::nullopt);
 }
 
 TEST(PromptKeyTest, TakesAKeyFromEitherSide) {

@@ -18,11 +18,11 @@ using test::DoorHarnessOptions;
 // green, capitals yellow, small letters light cyan, high characters light
 // magenta.
 void UseDistinctClassColours(Door& door) {
-  door.caller.colourSlots[5] = 0x0C;
-  door.caller.colourSlots[6] = 0x0A;
-  door.caller.colourSlots[7] = 0x0E;
-  door.caller.colourSlots[8] = 0x0B;
-  door.caller.colourSlots[9] = 0x0D;
+  door.SetUpValues().caller.colourSlots[5] = 0x0C;
+  door.SetUpValues().caller.colourSlots[6] = 0x0A;
+  door.SetUpValues().caller.colourSlots[7] = 0x0E;
+  door.SetUpValues().caller.colourSlots[8] = 0x0B;
+  door.SetUpValues().caller.colourSlots[9] = 0x0D;
 }
 
 int ColourSequences(std::string_view bytes) {
@@ -117,8 +117,8 @@ TEST(CharacterClassTest, SortsEveryByte) {
 
 TEST(HorizontalRuleTest, ShimmersInPairsBetweenTheTwoLineColours) {
   DoorHarness harness;
-  harness.door.caller.colourSlots[1] = 0x0F;
-  harness.door.caller.colourSlots[2] = 0x08;
+  harness.door.SetUpValues().caller.colourSlots[1] = 0x0F;
+  harness.door.SetUpValues().caller.colourSlots[2] = 0x08;
 
   HorizontalRule(harness.door, 79);
 
@@ -169,7 +169,7 @@ TEST(ScreenResetTest, ClearsBothScreensAndDrawsTheStatusLineLocally) {
 
 TEST(ScreenResetTest, ShowsAPlainLocalCallerAndAGreyBackgroundForSlotZero) {
   DoorHarness harness({.remote = false, .ansiCaller = false, .minutesLeft = 9999});
-  harness.door.caller.colourSlots[4] = 0;
+  harness.door.SetUpValues().caller.colourSlots[4] = 0;
 
   ScreenReset(harness.door);
 

@@ -86,20 +86,16 @@ class ScreenWatch {
 
 class DialBackTest : public ::testing::Test {
  protected:
-  DialBackTest() {
-    door_.verification.chosenNumber = kNumber;
-    door_.verification.localCall = true;
-  }
-
   std::optional<int> RunDialBack() {
     start_ = rig_.harness.clock.Monotonic();
-    return rig_.harness.Run([this] { DialBack(door_); });
+    return rig_.harness.Run([this] { DialBack(door_, number_); });
   }
   platform::Millis Elapsed() const { return rig_.harness.clock.Monotonic() - start_; }
   std::string FromDoor() const { return rig_.harness.line.FromDoor(); }
 
   VerificationRig rig_;
   Door& door_ = rig_.door;
+  CallbackNumber number_{kNumber, kNumber, true};
   test::SimulatedModemLine& modem_ = rig_.harness.line;
   ScreenWatch watch_{rig_.harness};
   platform::Millis start_ = 0;
@@ -145,7 +141,7 @@ TEST_F(DialBackTest, EachBarOfAnInitialisationStringEndsACommandLine) {
 }
 
 TEST_F(DialBackTest, TheNumberGoesToTheModemAsItIsAfterTheDialString) {
-  door_.verification.chosenNumber = "9,1-555|1234";
+  number_.toDial = "9,1-555|1234";
   modem_.ScriptDial(DialOutcome::Connect());
 
   EXPECT_EQ(RunDialBack(), std::nullopt);
@@ -250,6 +246,19 @@ TEST_F(DialBackTest, EscDuringTheInitialisationAndYesEndsTheDoor) {
   EXPECT_GE(Elapsed(), 10000);
 }
 
+// The dial-back switches the local output off while its display owns the
+// local screen; an ending in the middle of it gives the screen back.
+TEST_F(DialBackTest, AnEndDuringTheDialBackPutsTheLocalOutputBack) {
+  modem_.SetSilent(true);
+  rig_.harness.LocalKeysAt(5000, "\x1B");
+  rig_.harness.LocalKeysAt(6000, "y");
+
+  EXPECT_EQ(RunDialBack(), 0);
+
+  EXPECT_TRUE(door_.io.console.Switches().ConsoleLocalOutput);
+  EXPECT_TRUE(door_.io.screen.BlinkMode());
+}
+
 TEST_F(DialBackTest, EscDuringTheInitialisationAndNoGoesOnWithTheNextAttempt) {
   modem_.SetSilent(true);
   rig_.harness.LocalKeysAt(5000, "\x1B");
@@ -349,7 +358,7 @@ TEST_F(DialBackTest, EscDuringTheRedialCountdownStopsTheAttempts) {
 
 TEST_F(DialBackTest, TheDialingDisplayShowsTheCallOnTheLocalScreenOnly) {
   const std::size_t shownBefore = rig_.harness.ToCaller().size();
-  door_.verification.localCall = false;
+  number_.local = false;
   modem_.ScriptDial(DialOutcome::Connect("14400", 15000));
   std::vector<std::string> rows;
   rig_.harness.clock.Schedule(20000, [&] {

@@ -37,19 +37,18 @@ bool Has(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
+const CallbackNumber kLocalNumber{"555-1234", "555-1234", true};
+const CallbackNumber kLongDistanceNumber{"555-1234", "1-555-1234", false};
+
 class CallbackLoginTest : public ::testing::Test {
  protected:
-  CallbackLoginTest() {
-    door_.verification.chosenNumber = "555-1234";
-    door_.verification.localCall = true;
-    rig_.config.SetPostWelcomeMessage(false);
-  }
+  CallbackLoginTest() { rig_.config.SetPostWelcomeMessage(false); }
 
   std::optional<int> Login(const std::vector<std::string>& tries) {
     for (const std::string& typed : tries) {
       rig_.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), typed + "\r");
     }
-    return rig_.harness.Run([this] { RunCallbackLogin(door_); });
+    return rig_.harness.Run([this] { RunCallbackLogin(door_, kLocalNumber); });
   }
 
   // Every file the door may have written, as one text.
@@ -161,7 +160,7 @@ TEST_F(CallbackLoginTest, PasswordsCompareUpperCasedOnTheirFirstSixteenCharacter
     rig.config.SetWarnFailedPassword(false);
     rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), c.typed + "\r");
 
-    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door); }), 0);
+    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door, kLongDistanceNumber); }), 0);
 
     EXPECT_EQ(Has(rig.Shown(), "Welcome back"), c.accepted) << c.typed;
     EXPECT_FALSE(Has(rig.Shown(), kWrong));
@@ -175,7 +174,7 @@ TEST_F(CallbackLoginTest, NoOrOneTryLetsTheFirstTryDecide) {
     rig.config.SetWarnFailedPassword(true);
     rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), "nope\r");
 
-    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door); }), 0);
+    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door, kLongDistanceNumber); }), 0);
 
     EXPECT_TRUE(Has(rig.Shown(), kFailed));
     const auto messages = rig.Messages();
@@ -188,7 +187,7 @@ TEST_F(CallbackLoginTest, ACarrierLostWhileTypingEndsWithoutAnAction) {
   rig_.config.SetActionFailedPassword(AccountAction::kLockOut);
   rig_.harness.CallerHangsUpAfter(std::string(VerificationRig::kPasswordPrompt));
 
-  EXPECT_EQ(rig_.harness.Run([this] { RunCallbackLogin(door_); }), 0);
+  EXPECT_EQ(rig_.harness.Run([this] { RunCallbackLogin(door_, kLocalNumber); }), 0);
 
   EXPECT_EQ(rig_.LogEvents(), Events{});
   EXPECT_EQ(UserOnDisk().UserSecurity(), test::DoorHarness::kSecurity);
@@ -217,7 +216,7 @@ TEST_F(CallbackLoginTest, PasswordToCommentStoresTheRightTryAsCompared) {
       rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), typed + "\r");
     }
 
-    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door); }), 0);
+    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door, kLongDistanceNumber); }), 0);
 
     const ExitInfo onDisk = rig.ExitInfoOnDisk();
     EXPECT_EQ(onDisk.ExitUser().UserComment(), c.comment);
@@ -244,7 +243,6 @@ TEST_F(CallbackLoginTest, HangUpAfterUpgradeFollowsTheColumnOfTheCall) {
   for (const Case& c : {Case{true, true, false, true}, Case{true, false, true, false},
                         Case{false, false, true, true}, Case{false, true, false, false}}) {
     VerificationRig rig;
-    rig.door.verification.localCall = c.localCall;
     rig.config.SetHangUpAfterUpgrade(GridColumn::kLocalVerified, c.hangUpLocal);
     rig.config.SetHangUpAfterUpgrade(GridColumn::kLdVerified, c.hangUpLd);
     rig.config.SetNewSecurityLevel(GridColumn::kLocalVerified, 20);
@@ -252,7 +250,10 @@ TEST_F(CallbackLoginTest, HangUpAfterUpgradeFollowsTheColumnOfTheCall) {
     rig.config.SetPostWelcomeMessage(false);
     rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), "secret\r");
 
-    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door); }), 0);
+    EXPECT_EQ(rig.harness.Run([&] {
+      RunCallbackLogin(rig.door, c.localCall ? kLocalNumber : kLongDistanceNumber);
+    }),
+              0);
 
     const std::string shown = rig.Shown();
     if (c.hangsUp) {
@@ -291,7 +292,7 @@ TEST_F(CallbackLoginTest, TheWelcomeMessageIsPostedInTheCallersLanguage) {
     }
     rig.harness.CallerAnswers(std::string(VerificationRig::kPasswordPrompt), "secret\r");
 
-    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door); }), 0);
+    EXPECT_EQ(rig.harness.Run([&] { RunCallbackLogin(rig.door, kLongDistanceNumber); }), 0);
 
     const auto messages = rig.Messages();
     if (c.posted.empty()) {
@@ -323,7 +324,6 @@ TEST(ExitInfoReplacedTest, AnUpgradeIsNotClaimedForAFileTheBbsNoLongerReads) {
     rig.config.SetPostWelcomeMessage(true);
     rig.config.SetNewSecurityLevel(GridColumn::kLocalVerified, 100);
     rig.harness.WriteFile("C:\\ZARVIK\\WELCOME.0", "Welcome, %USERNAME%.\r\n");
-    rig.door.verification.localCall = true;
     const std::string path = rig.harness.HostPath(VerificationRig::kExitInfo);
     if (change == Change::kRenamedOver) {
       rig.harness.WriteFile("C:\\RA\\EXITINFO.NEW", kReplacement);
@@ -335,7 +335,7 @@ TEST(ExitInfoReplacedTest, AnUpgradeIsNotClaimedForAFileTheBbsNoLongerReads) {
 
     std::string endedWith;
     try {
-      rig.harness.Run([&] { RunCallbackLogin(rig.door); });
+      rig.harness.Run([&] { RunCallbackLogin(rig.door, kLocalNumber); });
     } catch (const IoError& error) {
       endedWith = error.what();
     }

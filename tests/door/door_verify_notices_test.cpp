@@ -119,7 +119,7 @@ TEST(SysOpNoticeTest, ThePostedNoticeFileIsDeleted) {
 // notice's subject.
 TEST(SysOpNoticeTest, ACallersNameIsQuotedAsWrittenNotReadAsMacros) {
   VerificationRig rig;
-  rig.door.caller.callerName = "%SYSOPNAME% %SUBJECT: Free Access";
+  rig.door.SetUpValues().caller.callerName = "%SYSOPNAME% %SUBJECT: Free Access";
   PostSysOpNotice(rig.door, OutOfHoursNotice(rig.door));
   const auto messages = rig.Messages();
   ASSERT_EQ(messages.size(), 1u);
@@ -176,7 +176,7 @@ TEST(SysOpNoticeTest, ANoticeThatCannotBeWrittenIsReportedAndTheDoorGoesOn) {
     std::string directory = rig.harness.HostPath("C:\\ZARVIK\\");
     directory.pop_back();
     if (c.homeIsCurrentDirectory) {
-      rig.door.caller.homePath.clear();
+      rig.door.SetUpValues().caller.homePath.clear();
       directory = platform::CurrentDirectory();
     }
     rig.harness.fileCalls.FailAt(c.call, {.error = c.error, .tear = test::Tear::kHalf});
@@ -194,7 +194,7 @@ TEST(SysOpNoticeTest, ANoticeThatCannotBeWrittenIsReportedAndTheDoorGoesOn) {
     EXPECT_TRUE(ShownLocally(rig, "\xFA Unable to write msg to base: H001C:\\RA\\MSGBASE\\"));
     EXPECT_EQ(rig.harness.ToCaller().find("Unable"), std::string::npos);
 
-    rig.door.caller.homePath = "C:\\ZARVIK\\";
+    rig.door.SetUpValues().caller.homePath = "C:\\ZARVIK\\";
     PostSysOpNotice(rig.door, OutOfHoursNotice(rig.door));
     EXPECT_EQ(rig.Messages().size(), 1u);
   }

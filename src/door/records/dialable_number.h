@@ -11,6 +11,17 @@
 
 namespace zvk {
 
+// The number the door calls the caller back on, made once when the chosen
+// number is classed: as the caller's record holds it (for the log, the SysOp's
+// notices and whatever goes to the caller's own number) and the form the modem
+// dials (LOCDIAL.DAT's rewrite of a local number, or the long-distance prefix
+// before it).
+struct CallbackNumber {
+  std::string asRecorded;
+  std::string toDial;
+  bool local = false;
+};
+
 // True when the number holds at least one digit and otherwise only blanks,
 // hyphens, parentheses and one "+" as its first character.
 bool DialableNumber(std::string_view number);

@@ -30,7 +30,6 @@ constexpr char kCtrlX = 0x18;
 // record, for one) is not part of the text.
 constexpr char kEndOfText = 0x1A;
 constexpr char kEscape = 0x1B;
-constexpr std::uint8_t kEnter = 0x0D;
 constexpr std::size_t kLongestSequence = 50;
 constexpr std::string_view kClearScreen = "\x1B[2J";
 constexpr int kTabStop = 8;
@@ -175,7 +174,7 @@ std::optional<std::int64_t> RecordNumber(const ExitInfo& record, char code) {
 std::optional<std::string> RecordValue(Door& door, const ExitInfo& record, char code) {
   switch (code) {
     case 'D':
-      return door.verification.chosenNumber;
+      return door.verification.ShownNumber();
     case 'E':
       return door.verification.otherNumber;
     case 'O':
@@ -264,8 +263,7 @@ class DisplayFilePlayer {
         Code(c);
         break;
       case kCtrlA:
-        while (door_.io.console.WaitKey(true, true) != kEnter) {
-        }
+        door_.io.console.WaitForEnter(true, true);
         break;
       case kTab:
         Tab();

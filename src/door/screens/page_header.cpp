@@ -41,11 +41,7 @@ void PageHeader(Door& door) {
   // A FOSSIL sent each character as it was written and its purge dropped only
   // what it still held; here output is gathered in blocks, so what the door
   // has written goes out first and is not lost with the purge.
-  if (door.caller.linePort != 0) {
-    door.io.console.Line().Flush();
-  }
-  door.io.line.ModemPurgeOutput(door.caller.linePort);
-  door.io.line.ModemPurgeInput(door.caller.linePort);
+  door.io.console.ConsoleClearLine();
   ScreenReset(door);
   const std::string header = DisplayFileName(door, door.config.PageHeaderScreen());
   if (DisplayFileExists(door, header)) {

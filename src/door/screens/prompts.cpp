@@ -51,71 +51,14 @@ bool CountMinute(Door& door) {
   DoorExit(door);
 }
 
-bool InputWaiting(Door& door) {
-  return door.io.keyboard.KeyPressed() || door.io.line.ModemDataWaiting(door.caller.linePort);
-}
-
-// A caller's key, read with the local keyboard left out.
-std::uint8_t RemoteKey(Door& door) {
-  console::ConsoleSwitches& switches = door.io.console.Switches();
-  const bool local = switches.ConsoleLocalKeyboard;
-  switches.ConsoleLocalKeyboard = false;
-  const std::uint8_t key = door.io.console.ConsoleReadKey();
-  switches.ConsoleLocalKeyboard = local;
-  return key;
-}
-
-// A key a menu reads: a character, or the second code of a PC extended key
-// (the caller's ANSI arrows ESC [ A-D become the PC arrows' H, P, M, K).
-struct MenuKey {
-  std::uint8_t key = 0;
-  bool extended = false;
-};
-
-// The caller's ANSI arrows as the PC arrows' second codes; nothing for any
-// other letter.
-std::optional<std::uint8_t> ArrowCode(std::uint8_t letter) {
-  switch (Upper(letter)) {
-    case 'A':
-      return 'H';
-    case 'B':
-      return 'P';
-    case 'C':
-      return 'M';
-    case 'D':
-      return 'K';
-    default:
-      return std::nullopt;
-  }
-}
-
-// The next key of a menu, or nothing when none is there after all.
-std::optional<MenuKey> ReadMenuKey(Door& door) {
-  if (door.io.keyboard.KeyPressed()) {
-    CheckCarrier(door);
-    const std::uint8_t key = door.io.keyboard.ReadKey();
-    if (key == 0) {
-      CheckCarrier(door);
-      return MenuKey{door.io.keyboard.ReadKey(), true};
-    }
-    return MenuKey{key, false};
-  }
-  if (!door.io.line.ModemDataWaiting(door.caller.linePort)) {
+// The next key of a menu, from either side, or nothing when none is there
+// after all.
+std::optional<console::ConsoleKey> ReadMenuKey(Door& door) {
+  if (!door.io.console.ConsoleKeyWaiting()) {
     return std::nullopt;
   }
-  CheckCarrier(door);
-  std::uint8_t key = RemoteKey(door);
-  if (key == kEscape) {
-    key = RemoteKey(door);
-    if (key == '[') {
-      const std::uint8_t letter = RemoteKey(door);
-      if (const std::optional<std::uint8_t> arrow = ArrowCode(letter)) {
-        return MenuKey{*arrow, true};
-      }
-      return MenuKey{letter, false};
-    }
-  }
-  return MenuKey{key, false};
+  EndIfCarrierLost(door);
+  return door.io.console.TakeKey(true, true);
 }
 
 class LightbarMenu {
@@ -172,11 +115,11 @@ class LightbarMenu {
   int Choose() {
     while (true) {
       WaitForInput(door_);
-      const std::optional<MenuKey> read = ReadMenuKey(door_);
+      const std::optional<console::ConsoleKey> read = ReadMenuKey(door_);
       if (!read) {
         continue;
       }
-      const std::uint8_t key = read->key;
+      const std::uint8_t key = read->code;
       if (read->extended) {
         if (key == (vertical_ ? 'P' : 'M')) {
           Move(selected_ % count_ + 1);
@@ -243,7 +186,7 @@ class LightbarMenu {
 
 }  // namespace
 
-void CheckCarrier(Door& door) {
+void EndIfCarrierLost(Door& door) {
   const int port = door.caller.linePort;
   if (port == 0 || door.io.line.ModemCarrier(port)) {
     return;
@@ -263,7 +206,7 @@ void WaitForInput(Door& door) {
   int backOff = 1;
   door.io.console.BeginKeyWait();
   while (true) {
-    CheckCarrier(door);
+    EndIfCarrierLost(door);
     for (int slice = 0; slice < backOff; ++slice) {
       door.io.console.ReleaseSlice();
     }
@@ -272,8 +215,8 @@ void WaitForInput(Door& door) {
     if (door.minutesLeft <= 0) {
       OutOfTime(door);
     }
-    door.io.console.CheckTimeLimits();
-    if (InputWaiting(door)) {
+    door.io.console.EndIfTimeUpOrIdle();
+    if (door.io.console.ConsoleKeyWaiting()) {
       break;
     }
   }

@@ -15,7 +15,7 @@ inline constexpr int kMaxMenuItems = 15;
 // Ends the program (through DoorExit) when the caller's carrier is gone, after
 // "Carrier LOST! Message Aborted!" on the local screen only. Local mode never
 // loses its carrier.
-void CheckCarrier(Door& door);
+void EndIfCarrierLost(Door& door);
 
 // Waits until a key is available from the local keyboard or the caller. Each
 // new clock minute seen costs the caller one of MinutesLeft (the first call

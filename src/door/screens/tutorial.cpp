@@ -90,7 +90,7 @@ void ShowRings(Door& door) {
 // any case, with nothing before or after it.
 bool AnswerIsAta(Door& door) {
   SetColour(door, kAnswerColour);
-  CheckCarrier(door);
+  EndIfCarrierLost(door);
   const std::string answer = door.io.console.ConsoleReadLine(kLongestAnswer, false);
   Gap(door);
   return UpperCase(answer) == "ATA";

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "door/records/dialable_number.h"
 #include "door/records/exit_info.h"
 #include "door/records/log_file.h"
 #include "door/startup/caller_values.h"
@@ -25,7 +26,6 @@
 
 namespace zvk::platform {
 class Environment;
-class KeySource;
 class Screen;
 }  // namespace zvk::platform
 
@@ -43,7 +43,7 @@ struct DoorServices {
   const platform::FileSystem& files;
   const platform::Environment& environment;
   platform::Screen& screen;
-  platform::KeySource& keyboard;
+  // Keys come through the console only.
   console::Console& console;
   console::LineOperations& line;
   console::TextWindows& windows;
@@ -80,23 +80,45 @@ struct StartupReport {
 
 // The verification's working values, which display files can show.
 struct VerificationState {
-  std::string chosenNumber;    // ChosenNumber
-  std::string otherNumber;     // OtherNumber
-  bool localCall = false;      // LocalCall
-  std::string numberAsChosen;  // ChosenNumber before any rewriting, for the log
+  // ChosenNumber and OtherNumber: the record's two numbers as it holds them,
+  // the one the caller chose first.
+  std::string chosenNumber;
+  std::string otherNumber;
+  // Made once the chosen number is classed and the door will call it.
+  std::optional<CallbackNumber> callback;
+
+  // What Ctrl-F D shows: the number as dialled once it is known, else as chosen.
+  const std::string& ShownNumber() const { return callback ? callback->toDial : chosenNumber; }
+};
+
+// What start-up reads from ZARVIK.CFG, the command line and the drop file.
+struct StartupValues {
+  ConfigRecord config;
+  CallerValues caller;
 };
 
 class Door {
+  // Declared first: the references below and the log are made from it.
+  StartupValues startupValues_;
+
  public:
   explicit Door(DoorServices services)
       : io(std::move(services)),
-        log(io.files, io.clock, caller.nodeNumber),
+        config(startupValues_.config),
+        caller(startupValues_.caller),
+        log(io.files, io.clock, startupValues_.caller.nodeNumber),
         random(std::random_device{}()) {}
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  // Start-up writes the configuration and the caller through this, and tests
+  // arranging a run; the rest of the run reads them through config and caller.
+  StartupValues& SetUpValues() { return startupValues_; }
 
   // Set at start-up, constant after.
   DoorServices io;
-  ConfigRecord config;
-  CallerValues caller;
+  const ConfigRecord& config;
+  const CallerValues& caller;
 
   // Changes during the run.
   int minutesLeft = 0;  // from caller.minutesLeft; each clock minute at a key wait costs one

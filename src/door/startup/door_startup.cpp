@@ -72,8 +72,9 @@ void Banner(Door& door) {
 }
 
 void LoadConfiguration(Door& door) {
+  StartupValues& values = door.SetUpValues();
   const std::string name = door.caller.homePath + kProgramName + ".Cfg";
-  const ConfigLoadResult result = door.config.Load(door.io.files, name);
+  const ConfigLoadResult result = values.config.Load(door.io.files, name);
   switch (result.status) {
     case ConfigLoadStatus::kOk:
       break;
@@ -92,11 +93,13 @@ void LoadConfiguration(Door& door) {
   }
   door.startup.configured = true;
   for (int slot = 1; slot <= 17; ++slot) {
-    door.caller.colourSlots[static_cast<std::size_t>(slot)] = door.config.ColourSlot(slot);
+    values.caller.colourSlots[static_cast<std::size_t>(slot)] = door.config.ColourSlot(slot);
   }
 }
 
-void CheckRequiredFiles(Door& door) {
+// EXITINFO.BBS opened; it, USERS.BBS (when checked) and LOCDIAL.DAT must be
+// there, or start-up stops.
+void OpenRequiredFilesOrStop(Door& door) {
   const platform::FileSystem& files = door.io.files;
   const std::string exitInfoName = door.caller.dropPath + "ExitInfo.BBS";
   if (!FileExists(files, exitInfoName)) {
@@ -114,7 +117,7 @@ void CheckRequiredFiles(Door& door) {
 // Local mode without a drop file: the SysOp is the caller.
 void LocalModeCaller(Door& door) {
   StartupLine(door, Dotted("Running In Local Mode"));
-  CallerValues& caller = door.caller;
+  CallerValues& caller = door.SetUpValues().caller;
   caller.callerName = door.config.SysOpName();
   const std::size_t space = caller.callerName.find(' ');
   caller.callerFirstName = caller.callerName.substr(0, space);
@@ -134,7 +137,7 @@ bool ReadCallerValues(Door& door) {
                                : std::string("DORINFO1.DEF");
   const std::string path = door.caller.dropPath + name;
   if (FileExists(door.io.files, path)) {
-    ApplyDropFile(ReadDropFile(door.io.files, path), door.caller);
+    ApplyDropFile(ReadDropFile(door.io.files, path), door.SetUpValues().caller);
     return true;
   }
   if (door.caller.localMode) {
@@ -225,22 +228,22 @@ void DoorStartup(Door& door, const std::vector<std::string>& arguments,
   Banner(door);
 
   const HomeSearch home = FindHomePath(door.io.environment, door.io.files, programPath);
-  door.caller = CallerValues{};
-  door.caller.homePath = home.homePath;
+  CallerValues& caller = door.SetUpValues().caller;
+  caller = CallerValues{};
+  caller.homePath = home.homePath;
   if (!home.message.empty()) {
     StartupLine(door, home.message);
     if (!home.homePath.empty()) {
       door.io.console.Pause(kMessagePause);
     }
   }
-  ParseDoorCommandLine(arguments, door.caller);
+  ParseDoorCommandLine(arguments, caller);
 
   LoadConfiguration(door);
-  CheckRequiredFiles(door);
+  OpenRequiredFilesOrStop(door);
   door.log.OpenLog(door.config.LogFileName());
 
   const bool fromDropFile = ReadCallerValues(door);
-  CallerValues& caller = door.caller;
   if (caller.minutesLeft > kMaxMinutes) {
     caller.minutesLeft = kMaxMinutes;
   }

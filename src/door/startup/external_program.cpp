@@ -194,6 +194,31 @@ std::string ExternalFailureText(const ExternalResult& result) {
   return {};
 }
 
+namespace {
+
+// The SysOp's terminal goes to the child for its run and comes back however
+// the run ends.
+class TerminalHandedOver {
+ public:
+  explicit TerminalHandedOver(const ChildHandOver& handOver) : handOver_(handOver) {
+    if (handOver_.beforeChild) {
+      handOver_.beforeChild();
+    }
+  }
+  ~TerminalHandedOver() {
+    if (handOver_.afterChild) {
+      handOver_.afterChild();
+    }
+  }
+  TerminalHandedOver(const TerminalHandedOver&) = delete;
+  TerminalHandedOver& operator=(const TerminalHandedOver&) = delete;
+
+ private:
+  const ChildHandOver& handOver_;
+};
+
+}  // namespace
+
 ExternalResult RunExternal(std::string_view command, const ExternalCodes& codes,
                            const platform::Environment& environment,
                            const platform::FileSystem& fileSystem, const std::vector<int>& inherit,
@@ -205,9 +230,7 @@ ExternalResult RunExternal(std::string_view command, const ExternalCodes& codes,
   if (!program) {
     return result;
   }
-  if (handOver.beforeChild) {
-    handOver.beforeChild();
-  }
+  const TerminalHandedOver handedOver(handOver);
   platform::ChildProcess child;
   result.startError = child.Start(*program, split.arguments, environment, inherit);
   if (result.startError == platform::dos::kOk) {
@@ -217,9 +240,6 @@ ExternalResult RunExternal(std::string_view command, const ExternalCodes& codes,
     result.outcome = result.startError == platform::dos::kFileNotFound
                          ? ExternalResult::Outcome::kNotFound
                          : ExternalResult::Outcome::kNotStarted;
-  }
-  if (handOver.afterChild) {
-    handOver.afterChild();
   }
   return result;
 }

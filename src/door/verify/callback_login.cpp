@@ -44,12 +44,15 @@ std::string ReadPassword(Door& door, int attempt) {
   SetColour(door, ColourSlot(door, kFieldColour));
   SetBackground(door, ColourSlot(door, kFieldBackground));
   PrintText(door, "\x1B[s" + std::string(kPasswordFieldWidth, ' ') + "\x1B[u");
-  console::ConsoleSwitches& switches = door.io.console.Switches();
-  switches.ConsoleEchoChar = kPasswordEcho;
-  CheckCarrier(door);
-  std::string typed = door.io.console.ConsoleReadLine(kPasswordFieldWidth, false);
+  std::string typed;
+  {
+    console::ConsoleSwitches echoSquares = door.io.console.Switches();
+    echoSquares.ConsoleEchoChar = kPasswordEcho;
+    const console::ScopedSwitches switches(door.io.console, echoSquares);
+    EndIfCarrierLost(door);
+    typed = door.io.console.ConsoleReadLine(kPasswordFieldWidth, false);
+  }
   SetBackground(door, 0);
-  switches.ConsoleEchoChar = 0;
   EmptyLines(door);
   return typed;
 }
@@ -77,14 +80,13 @@ std::string ReadPassword(Door& door, int attempt) {
   throw error;
 }
 
-[[noreturn]] void LoginSucceeded(Door& door, std::string_view typed) {
+[[noreturn]] void LoginSucceeded(Door& door, std::string_view typed, bool localCall) {
   EmptyLines(door);
   Say(door, "  Welcome back. Your security access is now being upgraded.");
   if (door.config.PasswordToComment()) {
     door.exitInfo->Record().ExitUser().SetUserComment(PasswordComment(typed));
   }
-  const GridColumn column =
-      door.verification.localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
+  const GridColumn column = localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
   CommitUpgrade(door, column, " - Security access upgraded.");
   const std::string bbsName = door.config.BbsName();
   if (!door.config.HangUpAfterUpgrade(column)) {
@@ -143,7 +145,7 @@ std::string PasswordComment(std::string_view typed) {
   return comment;
 }
 
-void RunCallbackLogin(Door& door) {
+void RunCallbackLogin(Door& door, const CallbackNumber& number) {
   door.step = RunStep::kCallbackLogin;
   const int tries = door.config.PasswordTries();
   const std::uint32_t expected = door.exitInfo->Record().ExitUser().UserPasswordCrc();
@@ -155,7 +157,7 @@ void RunCallbackLogin(Door& door) {
     tryLengths.push_back(key.size());
     Wipe(key);
     if (right) {
-      LoginSucceeded(door, typed);
+      LoginSucceeded(door, typed, number.local);
     }
     Wipe(typed);
     if (attempt >= tries) {

@@ -17,8 +17,9 @@ inline constexpr std::size_t kPasswordCompareLength = 16;
 // The password field's width on the caller's screen.
 inline constexpr int kPasswordFieldWidth = 20;
 
-// The password tries, then the upgrade or the failure; never returns.
-[[noreturn]] void RunCallbackLogin(Door& door);
+// The password tries, then the upgrade (by the local or the long-distance
+// column, as the number called back) or the failure; never returns.
+[[noreturn]] void RunCallbackLogin(Door& door, const CallbackNumber& number);
 
 // The upgrade and what records it, in an order that never claims what did not
 // happen: EXITINFO.BBS is written first and is the commit point; then the log

@@ -3,10 +3,10 @@
 #include "console/console.h"
 #include "console/line_operations.h"
 #include "console/windows.h"
+#include "door/screens/session_end.h"
 #include "door/verify/dialing_display.h"
 #include "door/verify/event_log.h"
 #include "door/verify/modem_command.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace zvk {
@@ -20,12 +20,13 @@ constexpr int kCarrierWaitSeconds = 30;
 
 class DialBackRun {
  public:
-  explicit DialBackRun(Door& door) : door_(door), display_(door), modem_(door, display_) {}
+  DialBackRun(Door& door, const CallbackNumber& number)
+      : door_(door), number_(number), display_(door), modem_(door, display_) {}
 
   void Run() {
-    Disconnect();
+    DropCaller(door_, true);
     door_.io.screen.SetWindow({});
-    display_.Draw();
+    display_.Draw(number_.local);
     const int attempts = door_.config.CallAttempts();
     int attempt = 0;
     do {
@@ -44,19 +45,6 @@ class DialBackRun {
  private:
   bool Carrier() { return door_.io.line.ModemCarrier(door_.caller.linePort); }
   console::Console& Console() { return door_.io.console; }
-
-  void Disconnect() {
-    console::Console& console = Console();
-    console.ConsoleFlushOutput();
-    console.ConsoleSetDtr(false);
-    console.WaitSeconds(1);
-    console.ConsoleSetDtr(true);
-    console.WaitSeconds(1);
-    const int port = door_.caller.linePort;
-    if (Carrier() && !door_.io.line.HangUpModem(port)) {
-      door_.io.line.HangUpModem(port);
-    }
-  }
 
   void Attempt(int attempt, int attempts) {
     attemptsMade_ = attempt + 1;
@@ -119,21 +107,20 @@ class DialBackRun {
     door_.io.windows.WinRestoreScreen(saved);
   }
 
+  // The SysOp's answer on the local keyboard: Y or N, every other key passed by.
   bool SysOpAnswersYes() {
-    platform::KeySource& keyboard = door_.io.keyboard;
     while (true) {
-      while (!keyboard.KeyPressed()) {
+      std::optional<console::ConsoleKey> key;
+      while (!(key = Console().TakeKey(true, false))) {
         Console().ReleaseSlice();
       }
-      const std::uint8_t key = keyboard.ReadKey();
-      if (key == 0) {
-        keyboard.ReadKey();  // an extended key's scan code
+      if (key->extended) {
         continue;
       }
-      if (key == 'Y' || key == 'y') {
+      if (key->code == 'Y' || key->code == 'y') {
         return true;
       }
-      if (key == 'N' || key == 'n') {
+      if (key->code == 'N' || key->code == 'n') {
         return false;
       }
     }
@@ -147,9 +134,8 @@ class DialBackRun {
     display_.Progress("\xFA Placing MODEM On-hook");
     modem_.ModemCommand(config.ModemOnHookString(), config.ResponseTime());
     Console().WaitSeconds(kCommandGap);
-    const std::string& number = door_.verification.chosenNumber;
-    display_.Progress("\xFA Calling " + door_.caller.callerName + " (" + number + ")");
-    modem_.ModemCommand(config.ModemDialString(), config.DialingTime(), number);
+    display_.Progress("\xFA Calling " + door_.caller.callerName + " (" + number_.toDial + ")");
+    modem_.ModemCommand(config.ModemDialString(), config.DialingTime(), number_.toDial);
   }
 
   void WaitForCarrier() {
@@ -190,6 +176,7 @@ class DialBackRun {
   }
 
   Door& door_;
+  const CallbackNumber& number_;
   DialingDisplay display_;
   ModemDialogue modem_;
   int attemptsMade_ = 0;
@@ -197,17 +184,17 @@ class DialBackRun {
 
 }  // namespace
 
-void DialBack(Door& door) {
+void DialBack(Door& door, const CallbackNumber& number) {
   console::Console& console = door.io.console;
-  console::ConsoleSwitches& switches = console.Switches();
-  door.io.windows.WinSetBlink(false);
-  switches.ConsoleLocalOutput = false;
-  console.SetOnCarrierLost([] {});
-  DialBackRun(door).Run();
+  // The dialing display owns the local screen, and the caller is dropped on
+  // purpose: each mode is put back however the dial-back ends.
+  const console::ScopedBlinkMode noBlink(door.io.windows, false);
+  console::ConsoleSwitches dialing = console.Switches();
+  dialing.ConsoleLocalOutput = false;
+  const console::ScopedSwitches switches(console, dialing);
+  const console::ScopedCarrierLostHandler carrierDropped(console, [] {});
+  DialBackRun(door, number).Run();
   door.io.screen.SetWindow({});
-  console.UseDefaultOnCarrierLost();
-  switches.ConsoleLocalOutput = true;
-  door.io.windows.WinSetBlink(true);
 }
 
 }  // namespace zvk

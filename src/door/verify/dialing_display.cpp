@@ -77,7 +77,7 @@ std::uint8_t DialingDisplay::HighlightAttribute() const {
   return WinMakeAttr(kYellow, Colour(door_.config.CallbackColors(kDialColour)));
 }
 
-void DialingDisplay::Draw() {
+void DialingDisplay::Draw(bool localCall) {
   console::TextWindows& windows = door_.io.windows;
   const ConfigRecord& config = door_.config;
   const int screen = Colour(config.CallbackColors(kScreenColour));
@@ -99,7 +99,7 @@ void DialingDisplay::Draw() {
   const int status = Colour(config.CallbackColors(kStatusColour));
   ShadowedBox(windows, 18, 58, 3, 20, status, text);
   windows.WinWriteAt(19, 60, WinMakeAttr(text, status),
-                     door_.verification.localCall ? "  Local Caller" : "   L-D Caller");
+                     localCall ? "  Local Caller" : "   L-D Caller");
 
   windows.WinColorRect(25, 1, 1, 80, FrameOn(header));
 

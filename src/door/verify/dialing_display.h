@@ -26,8 +26,9 @@ class DialingDisplay {
 
   explicit DialingDisplay(Door& door) : door_(door) {}
 
-  // Draws the whole screen (the local window must be the whole screen).
-  void Draw();
+  // Draws the whole screen (the local window must be the whole screen); the
+  // status box says whether the call is local.
+  void Draw(bool localCall);
   // Dial window line 1: the command being sent, highlighted; line 2 blanked.
   void ShowCommand(std::string_view command);
   // Dial window line 2: the modem's answer, highlighted.

@@ -8,8 +8,17 @@
 
 namespace zvk {
 
-bool IsLocalNumber(const platform::FileSystem& fileSystem, std::string_view tablePath,
-                   std::string& number) {
+namespace {
+
+std::string CutToDialCapacity(std::string number) {
+  number.resize(std::min(number.size(), kDialNumberCapacity));
+  return number;
+}
+
+}  // namespace
+
+CallbackNumber ClassifyNumber(const platform::FileSystem& fileSystem, std::string_view tablePath,
+                              std::string_view number, std::string_view longDistancePrefix) {
   LocalCallTable table = LocalCallTable::Open(fileSystem, tablePath, platform::Access::kRead);
   const std::uint64_t count = table.Count();
   for (std::uint64_t index = 0; index < count; ++index) {
@@ -19,12 +28,12 @@ bool IsLocalNumber(const platform::FileSystem& fileSystem, std::string_view tabl
       continue;
     }
     std::string dialled(entry.LocalReplace());
-    dialled.append(number, match.size());
-    dialled.resize(std::min(dialled.size(), kDialNumberCapacity));
-    number = std::move(dialled);
-    return true;
+    dialled.append(number.substr(match.size()));
+    return {std::string(number), CutToDialCapacity(std::move(dialled)), true};
   }
-  return false;
+  std::string dialled(longDistancePrefix);
+  dialled.append(number);
+  return {std::string(number), CutToDialCapacity(std::move(dialled)), false};
 }
 
 }  // namespace zvk

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/records/dialable_number.h"
 #include "platform/file_system.h"
 
 namespace zvk {
@@ -14,11 +15,12 @@ namespace zvk {
 inline constexpr std::size_t kDialNumberCapacity = 80;
 
 // Tries the entries of the table at tablePath in file order. On the first
-// whose match text begins number (an empty match text never matches), number
-// becomes the replacement text followed by the rest of number, cut to 80
-// characters, and the result is true. An empty table makes every number long
-// distance. A table that cannot be opened or read throws IoError.
-bool IsLocalNumber(const platform::FileSystem& fileSystem, std::string_view tablePath,
-                   std::string& number);
+// whose match text begins number (an empty match text never matches), the
+// number is local and dialled as the replacement text followed by the rest of
+// number; otherwise it is long distance and dialled with longDistancePrefix
+// before it. The dial form is cut to 80 characters. An empty table makes every
+// number long distance. A table that cannot be opened or read throws IoError.
+CallbackNumber ClassifyNumber(const platform::FileSystem& fileSystem, std::string_view tablePath,
+                              std::string_view number, std::string_view longDistancePrefix);
 
 }  // namespace zvk

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace zvk {
@@ -31,12 +30,8 @@ int SecondChanges::Update() {
 }
 
 void ModemDialogue::ReadLocalKeys() {
-  platform::KeySource& keyboard = door_.io.keyboard;
-  while (keyboard.KeyPressed()) {
-    const std::uint8_t key = keyboard.ReadKey();
-    if (key == 0 && keyboard.KeyPressed()) {
-      keyboard.ReadKey();  // an extended key's scan code
-    } else if (key == kEscape) {
+  while (const std::optional<console::ConsoleKey> key = door_.io.console.TakeKey(true, false)) {
+    if (!key->extended && key->code == kEscape) {
       dialAbort_ = true;
     }
   }

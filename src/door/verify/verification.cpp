@@ -1,6 +1,5 @@
 #include "door/verify/verification.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -30,7 +29,6 @@ namespace {
 constexpr int kExemptSeconds = 3;
 constexpr int kChoiceRow = 12;
 constexpr int kExplanationPageLength = 24;
-constexpr std::uint8_t kEnter = 0x0D;
 
 // ProgramName as a text to join others to.
 std::string Program() {
@@ -76,7 +74,6 @@ void ChooseNumber(Door& door) {
     door.io.console.ConsoleGotoXY(1, kChoiceRow);
   }
   LogEvent(door, " - User chose number: " + VisibleText(state.chosenNumber));
-  state.numberAsChosen = state.chosenNumber;
 }
 
 void RefuseUnlessFormatOk(Door& door) {
@@ -193,7 +190,7 @@ void SayNotLocal(Door& door) {
   SayPlus(door, " The SysOp will have to manually upgrade your account.");
   Ask(door, " Press a key to return to the BBS ...");
   LogEvent(door, " - LD caller not verified.");
-  RecordEnding(door, RunOutcome::Manual(kLongDistance, door.verification.numberAsChosen));
+  RecordEnding(door, RunOutcome::Manual(kLongDistance, door.verification.chosenNumber));
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoAutoVerifyNotice(door));
   WaitAnyKey(door);
   EndReturningToBbs(door);
@@ -219,25 +216,23 @@ void SayNotLocal(Door& door) {
   ExitWithGoodbye(door);
 }
 
-void ClassifyNumberOrEndWithoutCallback(Door& door) {
-  VerificationState& state = door.verification;
-  state.localCall =
-      IsLocalNumber(door.io.files, door.caller.homePath + "LOCDIAL.DAT", state.chosenNumber);
-  if (state.localCall) {
-    return;
-  }
-  if (!door.config.LdCallback()) {
+// The number to call back, local or long distance; a long-distance caller
+// the door will not call back ends here.
+CallbackNumber ClassifyNumberOrEndWithoutCallback(Door& door) {
+  CallbackNumber number =
+      ClassifyNumber(door.io.files, door.caller.homePath + "LOCDIAL.DAT",
+                     door.verification.chosenNumber, door.config.LongDistancePrefix());
+  if (!number.local && !door.config.LdCallback()) {
     LongDistanceWithoutCallback(door);
   }
-  if (!CallbackHourAllowed(door.config, door.io.clock)) {
+  if (!number.local && !CallbackHourAllowed(door.config, door.io.clock)) {
     OutOfCallbackHours(door);
   }
-  state.chosenNumber = door.config.LongDistancePrefix() + state.chosenNumber;
-  state.chosenNumber.resize(std::min(state.chosenNumber.size(), kDialNumberCapacity));
+  return number;
 }
 
-void EndUpgradedIfEmsiCaller(Door& door) {
-  if (!door.verification.localCall || !door.exitInfo->Record().ExitEmsiConnect() ||
+void EndUpgradedIfEmsiCaller(Door& door, const CallbackNumber& number) {
+  if (!number.local || !door.exitInfo->Record().ExitEmsiConnect() ||
       !door.config.AutoValidateEmsi()) {
     return;
   }
@@ -258,13 +253,13 @@ void EndUnverifiedIfNoModem(Door& door) {
   Ask(door, " Press a key to return to the BBS ...");
   LogEvent(door, " - No modem on the caller's line, caller not verified.");
   NoticeIf(door, door.config.WarnNoAutoVerify(), NoModemNotice(door));
-  RecordEnding(door, RunOutcome::Manual(kNoModem, door.verification.numberAsChosen));
+  RecordEnding(door, RunOutcome::Manual(kNoModem, door.verification.chosenNumber));
   WaitAnyKey(door);
   EndReturningToBbs(door);
 }
 
 void FirstExplanation(Door& door) {
-  const std::string& number = door.verification.chosenNumber;
+  const std::string& number = door.verification.callback->toDial;
   Say(door, " Phone number formats can vary a great deal according to the region in the");
   Say(door, " world in which your SysOp resides.  As a result, it can be difficult for");
   Say(door,
@@ -318,17 +313,15 @@ bool Consents(Door& door, const std::string& screenBase, void (*builtIn)(Door&))
 
 // The caller presses ENTER once the modems have reconnected; the local
 // screen keeps the dialing display meanwhile.
-void WaitForEnter(Door& door) {
+void WaitForCallersEnter(Door& door) {
   console::Console& console = door.io.console;
-  console::ConsoleSwitches& switches = console.Switches();
-  switches.ConsoleLocalOutput = false;
-  switches.ConsoleLocalKeyboard = false;
+  console::ConsoleSwitches callerOnly = console.Switches();
+  callerOnly.ConsoleLocalOutput = false;
+  callerOnly.ConsoleLocalKeyboard = false;
+  const console::ScopedSwitches switches(console, callerOnly);
   Gap(door);
   Ask(door, CenterText("Press ENTER To Continue"));
-  while (console.WaitKey(false, true) != kEnter) {
-  }
-  switches.ConsoleLocalOutput = true;
-  switches.ConsoleLocalKeyboard = true;
+  console.WaitForEnter(false, true);
 }
 
 }  // namespace
@@ -340,11 +333,9 @@ void WaitForEnter(Door& door) {
 // (the only return); the dial-back ending the door (DialBack); no carrier after
 // it; and the call-back login, which always ends the door.
 void CallbackVerification(Door& door) {
-  VerificationState& state = door.verification;
   const ConstUserView user = std::as_const(*door.exitInfo).Record().ExitUser();
-  state.chosenNumber = user.UserDataPhone();
-  state.otherNumber = user.UserVoicePhone();
-  state.localCall = false;
+  door.verification = {std::string(user.UserDataPhone()), std::string(user.UserVoicePhone()),
+                       std::nullopt};
   PageHeader(door);
   if (Exempt(door)) {
     Gap(door);
@@ -360,12 +351,13 @@ void CallbackVerification(Door& door) {
   RefuseIfForbiddenSegment(door);
   RefuseIfPreviouslyVerified(door);
   RefuseIfAnotherUsersNumber(door);
-  ClassifyNumberOrEndWithoutCallback(door);
-  EndUpgradedIfEmsiCaller(door);
+  const CallbackNumber& number =
+      door.verification.callback.emplace(ClassifyNumberOrEndWithoutCallback(door));
+  EndUpgradedIfEmsiCaller(door, number);
   EndUnverifiedIfNoModem(door);
 
   SayPlus(door, " We will be calling you back at:");
-  SayPlus(door, " " + state.chosenNumber + ".");
+  SayPlus(door, " " + number.toDial + ".");
   PromptKey(door, " Press A Key To Continue ... ");
   if (!Consents(door, door.config.Callback1Screen(), FirstExplanation) ||
       !Consents(door, door.config.Callback2Screen(), SecondExplanation)) {
@@ -374,7 +366,7 @@ void CallbackVerification(Door& door) {
 
   const int port = door.caller.linePort;
   if (port > 0) {
-    DialBack(door);
+    DialBack(door, number);
   }
   if (port != 0 && !door.io.line.ModemCarrier(port)) {
     EndReturningToBbs(door);
@@ -382,14 +374,14 @@ void CallbackVerification(Door& door) {
   door.io.console.ConsoleFlushInput();
   door.io.console.ConsoleFlushOutput();
   if (port > 0) {
-    WaitForEnter(door);
+    WaitForCallersEnter(door);
   }
   LogEvent(door, " - Connection re-established.");
   PageHeader(door);
   Gap(door);
   SayPlus(door, "  Hello, this is " + door.config.BbsName() + " calling back for " +
                     door.caller.callerName + ".");
-  RunCallbackLogin(door);
+  RunCallbackLogin(door, number);
 }
 
 }  // namespace zvk

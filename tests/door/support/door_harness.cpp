@@ -73,7 +73,6 @@ DoorHarness::DoorHarness(const DoorHarnessOptions& options)
                         .files = files,
                         .environment = environment,
                         .screen = rig.screen,
-                        .keyboard = rig.keyboard,
                         .console = rig.console,
                         .line = lineOperations,
                         .windows = windows,
@@ -108,8 +107,8 @@ void DoorHarness::BuildBoard(const DoorHarnessOptions& options) const {
 }
 
 void DoorHarness::StartUp(const DoorHarnessOptions& options) {
-  door.config = BoardConfig();
-  CallerValues& caller = door.caller;
+  door.SetUpValues().config = BoardConfig();
+  CallerValues& caller = door.SetUpValues().caller;
   caller.homePath = kHomePath;
   caller.dropPath = kDropPath;
   caller.localMode = !options.remote;

@@ -74,7 +74,7 @@ class VerificationRig {
 
   DoorHarness harness;
   Door& door = harness.door;
-  ConfigRecord& config = harness.door.config;
+  ConfigRecord& config = harness.door.SetUpValues().config;
   // The record as it was before the run.
   ExitInfo original;
 };
