@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "door/screens/program_information.h"
@@ -55,7 +58,27 @@ TEST(ProgramInformationTest, WaitsForEnterOnlyFromEitherSide) {
 TEST(ProgramInformationTest, EndsTheDoorWhenTheCallerDrops) {
   DoorHarness harness;
   harness.CallerHangsUpAfter("Press Enter To Continue: ");
+  std::vector<std::string> localRows;
+  std::function<void()> sample = [&] {
+    localRows.push_back(harness.LocalRow(24));
+    harness.clock.Schedule(100, sample);
+  };
+  harness.clock.Schedule(100, sample);
   EXPECT_EQ(harness.Run([&] { ProgramInformation(harness.door); }), 0);
+  EXPECT_NE(std::find(localRows.begin(), localRows.end(), "Carrier LOST! Message Aborted!"),
+            localRows.end());
+}
+
+// The screen waits for Enter as every key wait does: a caller who sends
+// nothing for the inactivity limit (five minutes here) is treated as gone.
+TEST(ProgramInformationTest, ACallerWhoSendsNothingIsTreatedAsGone) {
+  DoorHarness harness;
+  const platform::Millis start = harness.clock.Monotonic();
+
+  EXPECT_EQ(harness.Run([&] { ProgramInformation(harness.door); }), 0);
+
+  EXPECT_GE(harness.clock.Monotonic() - start, 5 * 60 * kSecond);
+  EXPECT_LT(harness.clock.Monotonic() - start, 6 * 60 * kSecond);
 }
 
 }  // namespace

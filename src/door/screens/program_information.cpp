@@ -8,25 +8,6 @@
 #include "door/screens/screens.h"
 
 namespace zvk {
-namespace {
-
-constexpr std::uint8_t kEnter = 0x0D;
-
-void WaitForEnter(Door& door) {
-  console::Console& console = door.io.console;
-  std::uint8_t key = 0;
-  do {
-    CheckCarrier(door);
-    if (console.ConsoleKeyWaiting()) {
-      key = console.ConsoleReadKey();
-    } else {
-      console.ReleaseSlice();
-    }
-  } while (key != kEnter);
-}
-
-}  // namespace
-
 void ProgramInformation(Door& door) {
   door.io.console.ConsoleFlushInput();
   door.io.console.ConsoleFlushOutput();
@@ -41,7 +22,11 @@ void ProgramInformation(Door& door) {
               70);
   door.io.console.ConsoleWriteAnsi("", 2);
   StyledPrint(door, " Press Enter To Continue: ", 40);
-  WaitForEnter(door);
+  // A caller who drops here ends the door as at a menu, with the local
+  // "Carrier LOST!" line; the wait also keeps the time and inactivity limits.
+  const console::ScopedCarrierLostHandler onLoss(door.io.console,
+                                                 [&door] { EndIfCarrierLost(door); });
+  door.io.console.WaitForEnter(true, true);
 }
 
 }  // namespace zvk
