@@ -9,11 +9,12 @@ cmake_minimum_required(VERSION 3.20)
 set(folder_rules
   "platform:platform"
   "shared:shared,platform"
+  "texting:texting,shared,platform"
   "console:console,platform"
-  "config:config,console,shared,platform"
+  "config:config,console,texting,shared,platform"
   "door/messages:door/messages,shared,platform"
-  "door:door,door/messages,console,shared,platform"
-  "door/verify:door/verify,door,door/messages,console,shared,platform")
+  "door:door,door/messages,console,texting,shared,platform"
+  "door/verify:door/verify,door,door/messages,console,texting,shared,platform")
 
 # Inside a folder with a list here, modules from the bottom up, one layer an
 # entry: a module includes only modules of lower entries (and its own header).
