@@ -36,7 +36,7 @@ set(layers_door ${door_session_layers} ${door_flow_layers})
 set(layers_door/verify
   "dialing_display;door_numbers;event_log;local_calls;sysop_notices"
   "modem_command;callback_login"
-  "dial_back"
+  "dial_back;text_verification"
   "verification")
 
 # The index of the entry of layers that holds module, or -1.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,6 +29,11 @@ class Environment;
 class KeySource;
 class Screen;
 }  // namespace zvk::platform
+
+namespace zvk::texting {
+class TextSender;
+struct TextSettings;
+}  // namespace zvk::texting
 
 namespace zvk::console {
 class Console;
@@ -55,6 +61,9 @@ struct DoorServices {
   // Puts the caller's line for these values behind the console (none for a
   // line rate of 0); called once, just before the console opens.
   std::function<void(const CallerValues&)> attachCallerLine;
+  // Builds the text sender the settings name, for the verification by text
+  // message; none (or an empty function) when no sender can be made.
+  std::function<std::unique_ptr<texting::TextSender>(const texting::TextSettings&)> makeTextSender;
 };
 
 struct MenuItem {
@@ -80,10 +89,11 @@ struct StartupReport {
 
 // The verification's working values, which display files can show.
 struct VerificationState {
-  std::string chosenNumber;    // ChosenNumber
-  std::string otherNumber;     // OtherNumber
-  bool localCall = false;      // LocalCall
-  std::string numberAsChosen;  // ChosenNumber before any rewriting, for the log
+  std::string chosenNumber;     // ChosenNumber
+  std::string otherNumber;      // OtherNumber
+  bool localCall = false;       // LocalCall
+  std::string numberAsChosen;   // ChosenNumber before any rewriting, for the log
+  bool verifiedByText = false;  // the number was proved by a code sent by text message
 };
 
 class Door {
