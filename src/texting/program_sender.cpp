@@ -98,23 +98,28 @@ void Hide(std::string& line, std::string_view secret) {
   }
 }
 
-// The first line the program printed that is not blank, made fit for the log:
-// without the text or its code, control characters as "?", cut short.
-std::string FirstLine(std::string_view output, std::string_view text) {
-  std::string line;
+// The lines the program printed that are not blank.
+std::vector<std::string_view> PrintedLines(std::string_view output) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < output.size()) {
     const std::size_t end = std::min(output.find('\n', start), output.size());
-    std::string_view candidate = output.substr(start, end - start);
+    std::string_view line = output.substr(start, end - start);
     start = end + 1;
-    while (!candidate.empty() && (candidate.back() == '\r' || candidate.back() == ' ')) {
-      candidate.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+      line.remove_suffix(1);
     }
-    if (candidate.find_first_not_of(" \t") != std::string_view::npos) {
-      line = candidate;
-      break;
+    if (line.find_first_not_of(" \t") != std::string_view::npos) {
+      lines.push_back(line);
     }
   }
+  return lines;
+}
+
+// A line the program printed, made fit for the log: without the text or its
+// code, control characters as "?", cut short.
+std::string ForTheLog(std::string_view printed, std::string_view text) {
+  std::string line(printed);
   Hide(line, text);
   for (const std::string& run : DigitRuns(text)) {
     Hide(line, run);
@@ -168,7 +173,10 @@ class ProgramSender final : public TextSender {
     }
     std::string output;
     const std::optional<platform::ChildEnd> end = WaitForEnd(child, reading.get(), output);
-    const std::string line = FirstLine(output, text);
+    const std::vector<std::string_view> printed = PrintedLines(output);
+    // A failure is told by the first line a program prints (its error); a
+    // success by the last (gammu-smsd-inject's "Written message with ID").
+    const std::string line = printed.empty() ? "" : ForTheLog(printed.front(), text);
     if (!end) {
       return {false,
               WithOutput(words[0] + " did not finish within 30 seconds and was stopped", line)};
@@ -182,7 +190,7 @@ class ProgramSender final : public TextSender {
               WithOutput(words[0] + " ended with exit status " + std::to_string(end->exitStatus),
                          line)};
     }
-    return {true, line};
+    return {true, printed.empty() ? "" : ForTheLog(printed.back(), text)};
   }
 
  private:

@@ -58,9 +58,10 @@ TEST(ProgramArguments, SplitFirstThenFilledInInsideOneWord) {
 
 TEST(ProgramSender, StartsTheProgramWithoutAShellAndExitZeroIsSent) {
   test::ScratchDir scratch;
-  const std::string program = Script(scratch, "send.sh",
-                                     "for word in \"$@\"; do printf '%s\\n' \"$word\"; done > '" +
-                                         (scratch / "words") + "'\necho 'queued as 17'");
+  const std::string program =
+      Script(scratch, "send.sh",
+             "for word in \"$@\"; do printf '%s\\n' \"$word\"; done > '" + (scratch / "words") +
+                 "'\necho 'checking the phone' >&2\necho 'queued as 17'");
   const std::string text = std::string(kText) + " $(touch " + (scratch / "pwned") + "); `id`";
   const auto clock = platform::MakeSystemClock();
   const SendResult result =
@@ -138,6 +139,8 @@ TEST(ProgramSender, GammuSmsdInjectQueuesTheTextInTheOutbox) {
       MakeProgramSender("gammu-smsd-inject -c " + config + " TEXT +%NUMBER% -text %TEXT%", *clock)
           ->Send("447700900123", kText);
   ASSERT_TRUE(result.sent) << result.detail;
+  EXPECT_EQ(result.detail.substr(0, 27), "Written message with ID " + scratch.Path().substr(0, 3))
+      << result.detail;
   EXPECT_EQ(result.detail.find("042917"), std::string::npos) << result.detail;
 
   std::vector<std::filesystem::path> queued;
