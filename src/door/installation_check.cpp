@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -14,6 +15,7 @@
 #include "door/messages/message_listing.h"
 #include "door/record_show.h"
 #include "door/user_record.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/environment.h"
 #include "platform/line_options.h"
@@ -23,6 +25,8 @@
 #include "shared/io_error.h"
 #include "shared/local_call_table.h"
 #include "shared/text_helpers.h"
+#include "texting/sender_check.h"
+#include "texting/text_settings.h"
 
 namespace zvk {
 
@@ -415,6 +419,30 @@ void CheckEditor(CheckState& state) {
   }
 }
 
+// The text sender is tried for real: the modem is asked "AT", so a check
+// can wait for another node's text and for the modem's answer.
+void CheckTextMessages(CheckState& state) {
+  if (!state.config) {
+    state.report.Warn("Text messages", "not checked: they are set in ZARVIK.CFG");
+    return;
+  }
+  const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
+  for (const texting::SenderCheck& check : texting::CheckTextSettings(
+           texting::TextSettingsFrom(*state.config), *clock, state.environment)) {
+    switch (check.mark) {
+      case texting::SenderCheck::Mark::kOk:
+        state.report.Ok("Text messages", check.text);
+        break;
+      case texting::SenderCheck::Mark::kWarn:
+        state.report.Warn("Text messages", check.text);
+        break;
+      case texting::SenderCheck::Mark::kFail:
+        state.report.Fail("Text messages", check.text);
+        break;
+    }
+  }
+}
+
 // A column that updates security with no level set keeps the caller's level,
 // which is seldom what the SysOp meant: a new configuration starts so.
 void CheckSecurityLevels(CheckState& state) {
@@ -612,6 +640,7 @@ int CheckInstallation(const platform::FileSystem& fileSystem,
   CheckWelcomeTemplates(state);
   CheckEditor(state);
   CheckSecurityLevels(state);
+  CheckTextMessages(state);
   CheckWriteAccess(state);
   CheckLine(state, arguments);
   CheckDosPaths(state);
