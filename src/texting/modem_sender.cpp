@@ -254,6 +254,9 @@ class ModemSender final : public TextSender {
         clock_(clock) {}
 
   SendResult Send(std::string_view international_digits, std::string_view text) override {
+    if (std::string why = RefusedInput(international_digits, text); !why.empty()) {
+      return {false, why};
+    }
     ModemDevice device;
     if (std::string why = device.Open(device_, clock_); !why.empty()) {
       return {false, why};

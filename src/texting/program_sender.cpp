@@ -145,6 +145,9 @@ class ProgramSender final : public TextSender {
       : commandLine_(std::move(command_line)), clock_(clock) {}
 
   SendResult Send(std::string_view international_digits, std::string_view text) override {
+    if (std::string why = RefusedInput(international_digits, text); !why.empty()) {
+      return {false, why};
+    }
     const std::vector<std::string> words =
         ProgramArguments(commandLine_, international_digits, text);
     if (words.empty()) {

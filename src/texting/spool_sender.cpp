@@ -54,6 +54,9 @@ class SpoolSender final : public TextSender {
   }
 
   SendResult Send(std::string_view international_digits, std::string_view text) override {
+    if (std::string why = RefusedInput(international_digits, text); !why.empty()) {
+      return {false, why};
+    }
     const std::string name = "zarvik-" + std::to_string(getpid()) + "-" + RandomHex();
     const std::string scratch = directory_ + "/." + name;
     const std::string final = directory_ + "/" + name;

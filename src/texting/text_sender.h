@@ -25,6 +25,12 @@ class TextSender {
   virtual SendResult Send(std::string_view international_digits, std::string_view text) = 0;
 };
 
+// Why a sender will not take this number or text, empty when it will: the
+// number must be 1 to 15 digits and the text printable, without line ends,
+// so neither can add an AT command, a spool header or anything else to what
+// a sender writes.
+std::string RefusedInput(std::string_view international_digits, std::string_view text);
+
 // The configured sender; nullptr when texts are off. Its waits go through
 // clock.
 std::unique_ptr<TextSender> MakeTextSender(const TextSettings& settings, platform::Clock& clock);

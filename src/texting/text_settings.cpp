@@ -1,5 +1,6 @@
 #include "texting/text_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -37,7 +38,8 @@ TextSettings TextSettingsFrom(const ConfigRecord& config) {
     settings.text_template = stored;
   }
   settings.daily_limit = OrDefault(config.TextDailyLimit(), kDefaultDailyLimit);
-  settings.code_minutes = OrDefault(config.TextCodeMinutes(), kDefaultCodeMinutes);
+  settings.code_minutes =
+      std::min(OrDefault(config.TextCodeMinutes(), kDefaultCodeMinutes), kMaxCodeMinutes);
   settings.response_seconds = OrDefault(config.ResponseTime(), kDefaultResponseSeconds);
   return settings;
 }

@@ -15,6 +15,8 @@ enum class TextSenderKind : std::uint8_t { kOff = 0, kModem = 1, kProgram = 2, k
 
 inline constexpr int kDefaultDailyLimit = 50;
 inline constexpr int kDefaultCodeMinutes = 10;
+// A code valid longer is a weaker code; the template's length check counts on it.
+inline constexpr int kMaxCodeMinutes = 60;
 inline constexpr int kDefaultResponseSeconds = 10;
 inline constexpr std::string_view kDefaultTextTemplate =
     "%BBS% code: %CODE% (valid %MINUTES% minutes)";
@@ -36,7 +38,8 @@ struct TextSettings {
 };
 
 // The settings as stored; a zero number or an empty template stands for its
-// default, and a sender byte outside 0..3 for Off.
+// default, a sender byte outside 0..3 for Off, and more than 60 code minutes
+// (written by other means than ZVKCFG) for 60.
 TextSettings TextSettingsFrom(const ConfigRecord& config);
 
 // "Off", "Modem", "Program", "Spool": the words of the configuration as text.

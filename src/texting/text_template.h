@@ -14,10 +14,9 @@ namespace zvk::texting {
 // of its extension table, ^ { } [ ] ~ \ |, count two each).
 inline constexpr std::size_t kMaxTextLength = 160;
 // What the check assumes for the values: the longest BBS name the
-// configuration holds, a 6-digit code and a 2-digit minute count.
+// configuration holds, a 6-digit code and kMaxCodeMinutes.
 inline constexpr std::size_t kLongestBbsName = 50;
 inline constexpr std::size_t kCodeDigits = 6;
-inline constexpr int kMaxCodeMinutes = 60;
 
 // The length in GSM 7-bit characters of text; std::string::npos when text
 // holds a character the alphabet and plain ASCII do not share.

@@ -64,6 +64,14 @@ TEST(TextSettingsFrom, SenderBytes) {
   }
 }
 
+TEST(TextSettingsFrom, CodeMinutesAboveTheLimitAreTheLimit) {
+  ConfigRecord config;
+  config.SetTextCodeMinutes(61);
+  EXPECT_EQ(TextSettingsFrom(config).code_minutes, 60);
+  config.SetTextCodeMinutes(65535);
+  EXPECT_EQ(TextSettingsFrom(config).code_minutes, 60);
+}
+
 TEST(TextSenderNames, RoundTripAndAnyCase) {
   for (TextSenderKind kind : {TextSenderKind::kOff, TextSenderKind::kModem,
                               TextSenderKind::kProgram, TextSenderKind::kSpool}) {

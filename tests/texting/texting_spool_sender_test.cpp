@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -54,16 +56,50 @@ TEST(SpoolSender, AMissingDirectoryIsAFailureThatSaysWhy) {
                                 ": No such file or directory");
 }
 
+// The detail of a send as a user who is not root (root may write anything):
+// as root, in a child that has given root up for the "nobody" user.
+std::string DetailAsAnotherUser(const std::string& directory) {
+  const auto send = [&directory] {
+    return MakeSpoolSender(directory)->Send("447700900123", "x").detail;
+  };
+  if (geteuid() != 0) {
+    return send();
+  }
+  constexpr uid_t kNobody = 65534;
+  int ends[2];
+  if (pipe(ends) != 0) {
+    return "no pipe";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+      _exit(2);
+    }
+    const std::string detail = send();
+    _exit(write(ends[1], detail.data(), detail.size()) == static_cast<ssize_t>(detail.size()) ? 0
+                                                                                              : 1);
+  }
+  close(ends[1]);
+  std::string detail;
+  char buffer[512];
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+    detail.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return detail;
+}
+
 TEST(SpoolSender, AReadOnlyDirectoryIsAFailureThatLeavesNothing) {
   test::ScratchDir scratch;
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root writes into a read-only directory";
-  }
+  chmod(scratch.Path().c_str(), 0755);
   const std::string locked = scratch.MakeDir("locked");
   chmod(locked.c_str(), 0555);
-  const SendResult refused = MakeSpoolSender(locked)->Send("447700900123", "x");
-  EXPECT_FALSE(refused.sent);
-  EXPECT_EQ(refused.detail, "cannot create a text file in " + locked + ": Permission denied");
+  EXPECT_EQ(DetailAsAnotherUser(locked),
+            "cannot create a text file in " + locked + ": Permission denied");
   EXPECT_TRUE(FilesIn(locked).empty());
 }
 

@@ -3,12 +3,17 @@
 // AT+CMGS="+n" (the "> " prompt, then the text up to Ctrl-Z), echoes what it
 // is sent as modems do by default, and keeps every text it was given. It can
 // answer a send with an error or not at all, and notices when two
-// conversations get mixed up (a command in the middle of a text).
+// conversations get mixed up (a command in the middle of a text). In PDU mode
+// (AT+CMGF=0, as smstools' smsd sends) it decodes the SMS-SUBMIT it is given;
+// the status questions a daemon asks (PIN, network, signal) get a ready
+// modem's answers, and other AT commands OK.
 #pragma once
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -50,6 +55,7 @@ class FakeGsmModem {
   void Take(char c);
   void Answer(const std::string& line);
   void Say(const std::string& bytes);
+  void EndText();
 
   int master_ = -1;
   int slaveHold_ = -1;
@@ -60,6 +66,7 @@ class FakeGsmModem {
   mutable std::mutex mutex_;
   std::string line_;
   bool inText_ = false;
+  bool pduMode_ = false;
   std::string number_;
   std::string text_;
   std::vector<ReceivedText> texts_;
@@ -72,5 +79,10 @@ class FakeGsmModem {
   int textDelayMillis_ = 0;
   int reference_ = 0;
 };
+
+// The number ("+" and digits for an international one) and the text of an
+// SMS-SUBMIT PDU in hexadecimal with the GSM 7-bit alphabet; nothing when it
+// cannot be read.
+std::optional<ReceivedText> DecodeSubmitPdu(std::string_view hex);
 
 }  // namespace zvk::test
