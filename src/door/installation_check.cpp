@@ -26,6 +26,7 @@
 #include "shared/local_call_table.h"
 #include "shared/text_helpers.h"
 #include "texting/sender_check.h"
+#include "texting/sent_texts.h"
 #include "texting/text_settings.h"
 
 namespace zvk {
@@ -506,6 +507,10 @@ std::vector<WriteTarget> WriteTargets(const CheckState& state) {
   }
   if (config.NewUserMessages()) {
     targets.push_back(FileOrItsDirectory(state, home + "ZVKPOST.DAT", "ZVKPOST.DAT"));
+  }
+  if (texting::TextSettingsFrom(config).Enabled()) {
+    targets.push_back(FileOrItsDirectory(state, home + std::string(texting::kSentTextsFile),
+                                         "TEXTED.DAT, the texts sent"));
   }
   return targets;
 }
