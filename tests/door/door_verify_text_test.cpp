@@ -289,6 +289,31 @@ TEST_F(TextRoadTest, OneResendAfterAMinute) {
   EXPECT_EQ(rig_.ExitInfoOnDisk().ExitUser().UserSecurity(), 60);
 }
 
+// A resend is a text like the first: at a limit it does not go, and the
+// code the caller has stays good.
+TEST_F(TextRoadTest, AResendAtALimitLeavesTheFirstCodeValid) {
+  const std::string earlier =
+      "1996-03-14 08:00:00 2 15551234567 A\r\n1996-03-14 08:10:00 3 15551234567 B\r\n";
+  rig_.harness.WriteFile(kTexted, earlier);
+  CallerWantsTheText();
+  CallerTypes([] { return "\r"; }, 61 * kSecond);
+  CallerTypesTheCode();
+  CallerLogsIn({"secret"});
+
+  EXPECT_EQ(rig_.RunVerification(), 0);
+
+  EXPECT_TRUE(Has(rig_.Shown(),
+                  " No more text messages can be sent to this number today.\r\n"
+                  "  Your code stays valid.\r\n"));
+  EXPECT_EQ(Texts().Sent().size(), 1u);
+  EXPECT_EQ(rig_.LogEvents(),
+            (Events{kChose, kSentTo,
+                    " - Code not sent again: limit of 3 texts to this number in 24 hours reached.",
+                    kVerified, " - Security access upgraded, number verified by text message."}));
+  EXPECT_EQ(Lines(Texted()), 3u);
+  EXPECT_EQ(rig_.ExitInfoOnDisk().ExitUser().UserSecurity(), 60);
+}
+
 TEST_F(TextRoadTest, WrongEntriesBeforeTheRightCodeAreCounted) {
   CallerWantsTheText();
   CallerTypes([] { return "12x\r"; });  // not digits: only "12" reaches the field
@@ -354,7 +379,7 @@ TEST(TextRoadManualTest, CallersTheRoadCannotServeAreLeftToTheSysOp) {
        "2 texts in all in 24 hours was reached.\r\n"},
       {"a number no text can reach", "",
        [](VerificationRig& rig) { rig.config.SetTextCountryCode(""); }, "",
-       " Zarvik can't send a text message to your number 555-123-4567:",
+       " Zarvik can't send a text message to your number 555-123-4567.",
        " - Number cannot take a text message (",
        "left for manual verification: number cannot take a text message",
        "However this user's number cannot take a text message:\r\n"},

@@ -121,10 +121,11 @@ ManualReason LimitReason(TextLimit limit) {
 }
 
 [[noreturn]] void EndNumberRefused(Door& door, const texting::InternationalNumber& number) {
+  // Why is the SysOp's to read (it may name a setting): the log and the
+  // notice say it.
   Gap(door);
   Say(door, " " + Program() + " can't send a text message to your number " +
-                VisibleText(door.verification.numberAsChosen) + ":");
-  SayPlus(door, " " + number.refusal + ".");
+                VisibleText(door.verification.numberAsChosen) + ".");
   EndLeftToSysOp(
       door, kTextNumberRefused,
       " - Number cannot take a text message (" + number.refusal + "), caller not verified.",
@@ -265,7 +266,8 @@ class TextCodeRun {
     resent_ = true;
     const Sent sent = SendText();
     if (sent.limit != TextLimit::kNone) {
-      Say(door_, LimitCallerText(sent.limit) + " Your code stays valid.");
+      Say(door_, LimitCallerText(sent.limit));
+      Say(door_, "  Your code stays valid.");
       LogEvent(door_, " - Code not sent again: limit of " +
                           LimitLogText(sent.limit, settings_.daily_limit) + " reached.");
     } else if (!sent.result.sent) {
