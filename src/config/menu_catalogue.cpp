@@ -638,7 +638,7 @@ std::string TextMessageValue(const ConfigRecord& record, const TextMessageItem& 
 
 void RunTextMessages(ConfigSession& session) {
   const std::span<const TextMessageItem> items = TextMessageItems();
-  constexpr int kTop = 6;
+  constexpr int kTop = 8;  // below the Modem pull-down, which stays in sight
   constexpr int kValueColumn = 17;
   constexpr int kValueWidth = 62;
   const ListPlace place{3, kTop + 1, 3, 13};

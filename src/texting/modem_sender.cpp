@@ -160,7 +160,9 @@ class Conversation {
 
   bool Send(std::string_view bytes) { return device_.Write(bytes, clock_, 5000); }
 
-  Reply Await(platform::Millis limit, bool prompt) {
+  // echo: the text just sent, which the modem may repeat before its answer;
+  // a line that begins with it is not an answer.
+  Reply Await(platform::Millis limit, bool prompt, std::string_view echo = {}) {
     Reply reply;
     const platform::Millis deadline = clock_.Monotonic() + limit;
     platform::InputSource* const sources[] = {&device_};
@@ -169,7 +171,7 @@ class Conversation {
         reply.answer = Answer::kGone;
         return reply;
       }
-      if (TakeLines(reply, prompt)) {
+      if (TakeLines(reply, prompt, echo)) {
         return reply;
       }
       const platform::Millis remaining = deadline - clock_.Monotonic();
@@ -183,7 +185,7 @@ class Conversation {
 
  private:
   // Consumes the complete lines received; true at a final answer.
-  bool TakeLines(Reply& reply, bool prompt) {
+  bool TakeLines(Reply& reply, bool prompt, std::string_view echo) {
     while (true) {
       if (prompt) {
         const std::size_t start = pending_.find_first_not_of("\r\n");
@@ -199,6 +201,9 @@ class Conversation {
       }
       std::string line = pending_.substr(0, end);
       pending_.erase(0, end + 1);
+      if (!echo.empty() && line.starts_with(echo)) {
+        continue;
+      }
       if (line == "OK") {
         reply.answer = Answer::kOk;
         return true;
@@ -281,11 +286,13 @@ class ModemSender final : public TextSender {
       return {false, "cannot write the text to the modem"};
     }
     const platform::Millis sendLimit = std::max(responseLimit_, kSendAnswerWait);
-    const Reply sent = conversation.Await(sendLimit, false);
+    Reply sent = conversation.Await(sendLimit, false, text);
     if (sent.answer != Answer::kOk) {
+      // The modem echoes the text: what it says now never carries the code.
+      sent.words = WithoutText(sent.words, text);
       return {false, Failure(sent, "the text", sendLimit)};
     }
-    return {true, sent.reference};
+    return {true, WithoutText(sent.reference, text)};
   }
 
  private:

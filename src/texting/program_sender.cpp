@@ -72,32 +72,6 @@ bool Drain(int descriptor, std::string& output) {
   }
 }
 
-// Runs of 4 or more digits in the text: the code. They never reach the log.
-std::vector<std::string> DigitRuns(std::string_view text) {
-  std::vector<std::string> runs;
-  std::string run;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      run += text[i];
-      continue;
-    }
-    if (run.size() >= 4) {
-      runs.push_back(run);
-    }
-    run.clear();
-  }
-  return runs;
-}
-
-void Hide(std::string& line, std::string_view secret) {
-  if (secret.empty()) {
-    return;
-  }
-  for (std::size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at)) {
-    line.replace(at, secret.size(), "***");
-  }
-}
-
 // The lines the program printed that are not blank.
 std::vector<std::string_view> PrintedLines(std::string_view output) {
   std::vector<std::string_view> lines;
@@ -117,18 +91,9 @@ std::vector<std::string_view> PrintedLines(std::string_view output) {
 }
 
 // A line the program printed, made fit for the log: without the text or its
-// code, control characters as "?", cut short.
+// code, cut short.
 std::string ForTheLog(std::string_view printed, std::string_view text) {
-  std::string line(printed);
-  Hide(line, text);
-  for (const std::string& run : DigitRuns(text)) {
-    Hide(line, run);
-  }
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < ' ' || c == 0x7F) {
-      c = '?';
-    }
-  }
+  std::string line = WithoutText(printed, text);
   if (line.size() > kDetailLength) {
     line.resize(kDetailLength);
   }

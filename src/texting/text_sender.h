@@ -31,6 +31,11 @@ class TextSender {
 // a sender writes.
 std::string RefusedInput(std::string_view international_digits, std::string_view text);
 
+// line (a modem's or a program's words, for the log) with the text and every
+// run of 4 or more of its digits (the code) shown as "***", control
+// characters as "?".
+std::string WithoutText(std::string_view line, std::string_view text);
+
 // The configured sender; nullptr when texts are off. Its waits go through
 // clock.
 std::unique_ptr<TextSender> MakeTextSender(const TextSettings& settings, platform::Clock& clock);

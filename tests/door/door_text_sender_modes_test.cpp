@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -163,6 +164,35 @@ TEST_F(TextSenderModesTest, SendTestTalksToTheModem) {
   EXPECT_NE(SendTest("07700 900123", 1)
                 .find("Not sent: the modem answered the text with \"+CMS ERROR: 500\"\n"),
             std::string::npos);
+}
+
+// Two nodes sending at once through one modem: each waits for the device's
+// lock, so the modem hears one conversation at a time.
+TEST_F(TextSenderModesTest, TwoDoorsAtOnceShareOneModem) {
+  test::FakeGsmModem modem;
+  modem.SetTextDelayMillis(100);
+  Configure([&](ConfigRecord& c) { c.SetTextSender(1), c.SetTextDevice(modem.DevicePath()); });
+  platform::Environment environment = platform::Environment::FromProcess();
+  environment.Set("ZRVK", board.Path());
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  platform::ChildProcess doors[2];
+  const char* numbers[2] = {"07700 900001", "07700 900002"};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(doors[i].StartWithStdio(std::string(ZVK_BINARY_DIR) + "/ZARVIK",
+                                      {"--send-test", numbers[i]}, environment, {-1, quiet, quiet}),
+              platform::dos::kOk);
+  }
+  close(quiet);
+  EXPECT_EQ(doors[0].Wait(), 0);
+  EXPECT_EQ(doors[1].Wait(), 0);
+  EXPECT_FALSE(modem.Garbled());
+  std::vector<std::string> received;
+  for (const test::ReceivedText& text : modem.Texts()) {
+    received.push_back(text.number);
+    EXPECT_EQ(text.text, "Night Owl BBS code: 123456 (valid 10 minutes)");
+  }
+  std::sort(received.begin(), received.end());
+  EXPECT_EQ(received, (std::vector<std::string>{"+447700900001", "+447700900002"}));
 }
 
 TEST_F(TextSenderModesTest, SendTestSaysWhyNothingWasSent) {

@@ -60,6 +60,25 @@ TEST(ModemSender, RefusalsAreFailuresInTheModemsWords) {
   }
 }
 
+// The modem echoes the text; a text that reads like an answer must not carry
+// its code into the log.
+TEST(ModemSender, TheEchoOfTheTextNeverPutsTheCodeInTheDetail) {
+  const auto clock = platform::MakeSystemClock();
+  FakeGsmModem failing;
+  failing.AnswerTextsWith("+CMS ERROR: 500");
+  const SendResult failed =
+      MakeModemSender(failing.DevicePath(), 10, *clock)->Send("447700900123", "+CMS ERROR 042917");
+  EXPECT_FALSE(failed.sent);
+  EXPECT_EQ(failed.detail.find("042917"), std::string::npos) << failed.detail;
+  EXPECT_EQ(failed.detail, "the modem answered the text with \"+CMS ERROR: 500\"");
+
+  FakeGsmModem sending;
+  const SendResult sent =
+      MakeModemSender(sending.DevicePath(), 10, *clock)->Send("447700900123", "+CMGS: 042917");
+  EXPECT_TRUE(sent.sent);
+  EXPECT_EQ(sent.detail, "+CMGS: 1");
+}
+
 TEST(ModemSender, SilenceIsAFailureAfterTheResponseTime) {
   FakeGsmModem modem;
   modem.SetSilent(true);
