@@ -314,6 +314,24 @@ TEST_F(TextRoadTest, AResendAtALimitLeavesTheFirstCodeValid) {
   EXPECT_EQ(rig_.ExitInfoOnDisk().ExitUser().UserSecurity(), 60);
 }
 
+// The code's prompt is a prompt like any: a caller who types nothing is
+// ended by the inactivity limit (5 minutes here) before a 10-minute code
+// expires, and nothing is taken from the account.
+TEST_F(TextRoadTest, TheInactivityLimitHoldsAtTheCodePrompt) {
+  CallerWantsTheText();
+  const platform::Millis start = rig_.harness.clock.Monotonic();
+
+  EXPECT_EQ(rig_.RunVerification(), 0);
+
+  const platform::Millis waited = rig_.harness.clock.Monotonic() - start;
+  EXPECT_GE(waited, 5 * 60 * kSecond);
+  EXPECT_LT(waited, 6 * 60 * kSecond);
+  EXPECT_TRUE(Has(rig_.Shown(), "* Inactivity time-out! Returning you to the BBS."));
+  EXPECT_FALSE(Has(rig_.Shown(), "expired"));
+  EXPECT_EQ(rig_.ExitInfoOnDisk().ExitUser().UserAttribute(), 0);
+  EXPECT_TRUE(rig_.Messages().empty());
+}
+
 TEST_F(TextRoadTest, WrongEntriesBeforeTheRightCodeAreCounted) {
   CallerWantsTheText();
   CallerTypes([] { return "12x\r"; });  // not digits: only "12" reaches the field

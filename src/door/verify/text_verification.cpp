@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/line_operations.h"
 #include "door/caller_dialogue.h"
 #include "door/dialable_number.h"
 #include "door/page_header.h"
