@@ -20,14 +20,15 @@ string(JOIN "," door_room_list ${door_rooms})
 set(folder_rules
   "platform:platform"
   "shared:shared,platform"
+  "texting:texting,shared,platform"
   "console:console,platform"
-  "config:config,console,shared,platform"
+  "config:config,console,texting,shared,platform"
   "door/messages:door/messages,shared,platform")
 foreach(room IN LISTS door_rooms)
-  list(APPEND folder_rules "${room}:${door_room_list},door/messages,console,shared,platform")
+  list(APPEND folder_rules "${room}:${door_room_list},door/messages,console,texting,shared,platform")
 endforeach()
 list(APPEND folder_rules
-  "door/verify:door/verify,${door_room_list},door/messages,console,shared,platform")
+  "door/verify:door/verify,${door_room_list},door/messages,console,texting,shared,platform")
 
 # Inside a folder with a list here, modules from the bottom up, one layer an
 # entry: a module includes only modules of lower entries (and its own header).
@@ -49,7 +50,7 @@ set(layers_door ${door_session_layers} ${door_flow_layers})
 set(layers_door/verify
   "dialing_display;door_numbers;event_log;local_calls;sysop_notices"
   "modem_command;callback_login"
-  "dial_back"
+  "dial_back;text_verification"
   "verification")
 # The message bases: the message value and the file helpers, the formats, the
 # writers under one interface, the one factory of areas, and the poster on top.

@@ -12,8 +12,10 @@ build_packages=(cmake ninja-build g++)
 # lintian checks the built package (scripts/package_test.sh).
 package_packages=(dpkg-dev lintian)
 # logrotate and systemd-analyze check the service examples (scripts/check_examples.sh).
+# gammu-smsd-inject (gammu, gammu-smsd) takes the Program sender's texts in the
+# tests; smstools gives the spool the Spool sender writes into.
 test_packages=(clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
-               libvterm-dev tmux man-db logrotate)
+               libvterm-dev tmux man-db logrotate gammu gammu-smsd smstools)
 
 packages=("${build_packages[@]}")
 case "$purpose" in

@@ -10,6 +10,8 @@
 #include "config/utility_lifecycle.h"
 #include "platform/cp437.h"
 #include "shared/text_helpers.h"
+#include "texting/text_settings.h"
+#include "texting/text_template.h"
 
 namespace zvk::config {
 
@@ -93,6 +95,60 @@ ConfigKey Colours(std::string_view name, std::string_view section, std::size_t o
           .colourKinds = kinds};
 }
 
+std::string DigitsProblem(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })
+             ? ""
+             : "digits only";
+}
+
+std::string CountryCodeProblem(std::string_view text) {
+  if (std::string problem = DigitsProblem(text); !problem.empty()) {
+    return problem;
+  }
+  return text.size() > 3 ? "a country code has 1 to 3 digits" : "";
+}
+
+std::string TextTemplateProblem(std::string_view text) {
+  return texting::CheckTextTemplate(text);
+}
+
+ConfigKey CheckedText(std::string_view name, std::string_view section, std::size_t offset,
+                      std::size_t capacity, std::string (*check)(std::string_view),
+                      std::string_view form) {
+  ConfigKey key = Text(name, section, offset, capacity);
+  key.check = check;
+  key.form = form;
+  return key;
+}
+
+// The text-message settings: the sender, where it is reached, the number's
+// international form, the text and the limits.
+std::vector<ConfigKey> TextMessageKeys() {
+  constexpr std::string_view kTexts = "Modem > Text Messages";
+  return {
+      {.name = "TextSender",
+       .section = kTexts,
+       .kind = KeyKind::kSender,
+       .offset = at::kTextSender,
+       .form = "Off, Modem, Program or Spool"},
+      Text("TextDevice", kTexts, at::kTextDevice, cap::kPath),
+      Text("TextProgram", kTexts, at::kTextProgram, cap::kTextCommand),
+      Text("TextSpoolDir", kTexts, at::kTextSpoolDir, cap::kPath),
+      CheckedText("TextCountryCode", kTexts, at::kTextCountryCode, cap::kDialPrefix,
+                  CountryCodeProblem, "1 to 3 digits, empty when not set"),
+      CheckedText("TextTrunkPrefix", kTexts, at::kTextTrunkPrefix, cap::kDialPrefix, DigitsProblem,
+                  "Digits, at most 5; empty for none"),
+      CheckedText("TextInternationalPrefix", kTexts, at::kTextInternationalPrefix, cap::kDialPrefix,
+                  DigitsProblem, "Digits, at most 5; empty for none"),
+      CheckedText("TextTemplate", kTexts, at::kTextTemplate, cap::kTextCommand, TextTemplateProblem,
+                  "Text, at most 76 characters, with %CODE% (and %BBS%, %MINUTES%); one text "
+                  "of 160 GSM characters with a 50-character BBS name; empty for the default"),
+      Number("TextDailyLimit", kTexts, at::kTextDailyLimit, 2, kCappedWordMax),
+      Number("TextCodeMinutes", kTexts, at::kTextCodeMinutes, 2,
+             static_cast<unsigned>(texting::kMaxCodeMinutes)),
+  };
+}
+
 std::vector<ConfigKey> BuildKeys() {
   constexpr std::string_view kSite = "System > Site Information";
   constexpr std::string_view kPaths = "System > System Paths";
@@ -103,7 +159,7 @@ std::vector<ConfigKey> BuildKeys() {
   constexpr std::string_view kValues = "Modem > Values";
   constexpr std::string_view kUser = "Access > User Settings";
   constexpr std::string_view kAccess = "Access > Access Toggles";
-  return {
+  std::vector<ConfigKey> keys = {
       Text("BbsName", kSite, at::kBbsName, cap::kName),
       Text("SysOpName", kSite, at::kSysOpName, cap::kName),
       Text("MessageSenderName", kSite, at::kMessageSenderName, cap::kName),
@@ -174,6 +230,13 @@ std::vector<ConfigKey> BuildKeys() {
       YesNo("LockoutUnverified", kAccess, at::kLockoutUnverified),
       YesNo("ScanBadNumberFile", kAccess, at::kScanBadNumberFile),
   };
+  // After the modem's values, where the menus put them.
+  const auto afterModem = std::find_if(keys.begin(), keys.end(), [](const ConfigKey& key) {
+    return key.name == "NewSecurityLevel";
+  });
+  const std::vector<ConfigKey> texts = TextMessageKeys();
+  keys.insert(afterModem, texts.begin(), texts.end());
+  return keys;
 }
 
 std::string Lower(std::string_view text) {
@@ -385,6 +448,11 @@ std::optional<std::string> SetText(ConfigRecord& record, const ConfigKey& key, i
     return "too long: " + std::to_string(bytes.size()) + " characters, the field holds " +
            std::to_string(key.capacity);
   }
+  if (key.check) {
+    if (std::string refusal = key.check(bytes); !refusal.empty()) {
+      return refusal;
+    }
+  }
   if (record.Image().Str(offset, key.capacity) != bytes) {
     record.Image().SetStr(offset, key.capacity, bytes);
   }
@@ -433,6 +501,16 @@ std::optional<std::string> SetParsed(ConfigRecord& record, const ConfigKey& key,
         record.Image().SetU16(offset, static_cast<std::uint16_t>(value));
       }
       return std::nullopt;
+    case KeyKind::kSender: {
+      texting::TextSenderKind kind = texting::TextSenderKind::kOff;
+      if (!texting::TextSenderFromName(Trimmed(text), kind)) {
+        return "not a text sender: \"" + std::string(text) + "\" (Off, Modem, Program or Spool)";
+      }
+      if (record.Image().U8(offset) != static_cast<std::uint8_t>(kind)) {
+        record.Image().SetU8(offset, static_cast<std::uint8_t>(kind));
+      }
+      return std::nullopt;
+    }
     case KeyKind::kHours: {
       std::array<bool, kSlots> slots{};
       if (auto problem = ParseHours(text, slots)) {
@@ -504,6 +582,9 @@ std::string ColumnNames() {
 }
 
 std::string FormComment(const ConfigKey& key) {
+  if (!key.form.empty()) {
+    return std::string(key.form);
+  }
   switch (key.kind) {
     case KeyKind::kText:
       return "Text, at most " + std::to_string(key.capacity) + " characters" +
@@ -525,6 +606,8 @@ std::string FormComment(const ConfigKey& key) {
       return "Foregrounds Blue to White, backgrounds (B) Black to LightGray";
     case KeyKind::kHours:
       return "One line a day, a mark a half hour from 00:00: # call-backs allowed, . not";
+    case KeyKind::kSender:
+      return "Off, Modem, Program or Spool";
   }
   return "";
 }
@@ -590,6 +673,12 @@ std::string ElementText(const ConfigRecord& record, const ConfigKey& key, int el
     }
     case KeyKind::kHours:
       return HoursText(record, key, element);
+    case KeyKind::kSender: {
+      const unsigned sender = record.Image().U8(offset);
+      return sender <= static_cast<unsigned>(texting::TextSenderKind::kSpool)
+                 ? std::string(TextSenderName(static_cast<texting::TextSenderKind>(sender)))
+                 : std::to_string(sender);
+    }
   }
   return {};
 }

@@ -23,6 +23,7 @@ enum class KeyKind {
   kAction,  // an AccountAction byte
   kColour,  // a colour word, foreground (1..15) or background (0..7)
   kHours,   // CallbackHours: a line of 48 half hours per day
+  kSender,  // TextSender: Off, Modem, Program or Spool
 };
 
 struct ConfigKey {
@@ -43,6 +44,11 @@ struct ConfigKey {
     kDirectory,  // the same, closed with its separator
     kLogFile,    // the same; empty becomes ZARVIK.LOG
   } cleanup = Cleanup::kNone;
+  // For a text the door needs in a certain form: what is wrong with the
+  // (CP437) text after its clean-up, empty when it may be stored.
+  std::string (*check)(std::string_view text) = nullptr;
+  // What the value may be, when the kind alone does not say.
+  std::string_view form = {};
 };
 
 // Every key in export order: the menus from System to Access, each menu's

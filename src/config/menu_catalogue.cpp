@@ -6,13 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_keys.h"
 #include "config/editors.h"
 #include "config/field_editors.h"
 #include "config/menu_system.h"
 #include "config/title_screen.h"
 #include "config/user_settings_items.h"
 #include "config/utility_lifecycle.h"
+#include "platform/cp437.h"
 #include "shared/text_helpers.h"
+#include "texting/text_settings.h"
 
 namespace zvk::config {
 
@@ -519,11 +522,157 @@ void RunModemValues(ConfigSession& session) {
   }
 }
 
+// --- Modem > Text Messages ---
+
+// One row of the Text Messages window. Every value is stored through the
+// configuration's key of the same name, so the menu applies the checks the
+// text import does (the template's length, digits-only prefixes, ranges).
+struct TextMessageItem {
+  std::string_view field;  // its name in ZARVIK.CFG and its key
+  std::string_view label;
+  std::string_view help;
+  std::string_view prompt;
+};
+
+std::span<const TextMessageItem> TextMessageItems() {
+  static const TextMessageItem kItems[] = {
+      {"TextSender", "Sender", "How codes are sent by text message: Off, Modem, Program or Spool",
+       ""},
+      {"TextDevice", "Modem Device", "Serial device of the GSM modem or phone (Modem sender)",
+       "Enter the GSM modem's device, such as /dev/ttyUSB0"},
+      {"TextProgram", "Program", "Command that sends a text, with %NUMBER% and %TEXT% (Program)",
+       "Enter the command line; %NUMBER% and %TEXT% are filled in, no shell is used"},
+      {"TextSpoolDir", "Spool Dir", "smstools' outgoing directory for text files (Spool sender)",
+       "Enter the spool directory, such as /var/spool/sms/outgoing"},
+      {"TextCountryCode", "Country Code", "Country code put in front of national numbers (44)",
+       "Enter your country code, 1 to 3 digits"},
+      {"TextTrunkPrefix", "Trunk Prefix", "Prefix removed from national numbers (0 or 1)",
+       "Enter the trunk prefix of national numbers, or nothing"},
+      {"TextInternationalPrefix", "Intl Prefix", "Prefix of numbers dialled abroad (00 or 011)",
+       "Enter the international dialling prefix"},
+      {"TextTemplate", "Template", "The text sent: %BBS%, %CODE% and %MINUTES% are filled in",
+       "Enter the text; it must hold %CODE% and fit one text of 160 characters"},
+      {"TextDailyLimit", "Daily Limit", "Texts sent in 24 hours across all nodes (0 = 50)",
+       "Enter the most texts to send in 24 hours"},
+      {"TextCodeMinutes", "Code Minutes", "Minutes a code is valid (0 = 10, at most 60)",
+       "Enter the minutes a code stays valid"},
+  };
+  return kItems;
+}
+
+const ConfigKey& TextMessageKey(std::string_view field) {
+  return *FindConfigKey(field);
+}
+
+// Says why a value was not stored, until a key is pressed.
+void ShowRefusal(ConfigSession& session, std::string_view problem) {
+  platform::ScreenImage underBox{};
+  session.windows.WinSaveScreen(underBox);
+  HelpLine(session, "Press any key");
+  MessageBox(session, "Not Stored");
+  constexpr std::size_t kWidth = 66;
+  std::string rest(problem);
+  int row = 1;
+  while (!rest.empty() && row <= 2) {
+    std::size_t cut = rest.size() <= kWidth ? rest.size() : rest.rfind(' ', kWidth);
+    if (cut == std::string::npos || cut == 0) {
+      cut = std::min(rest.size(), kWidth);
+    }
+    session.screen.GotoXY(1, row++);
+    session.windows.WinWriteClassColored(" " + rest.substr(0, cut), false);
+    rest.erase(0, cut == rest.size() ? cut : cut + 1);
+  }
+  session.screen.GotoXY(1, 3);
+  session.windows.WinWriteClassColored(" The value is kept as it was.", false);
+  session.windows.WinHideCursor();
+  session.windows.WinPulseWait();
+  if (session.keys.ReadKey() == 0) {
+    session.keys.ReadKey();  // an extended key's scan code
+  }
+  session.screen.SetWindow({});
+  session.windows.WinRestoreScreen(underBox);
+}
+
+void StoreTextMessageValue(ConfigSession& session, const TextMessageItem& item,
+                           std::string_view cp437) {
+  const std::string text = platform::Cp437ToUtf8(cp437);
+  if (auto problem = SetElement(session.record, TextMessageKey(item.field), 1, text)) {
+    ShowRefusal(session, *problem);
+  }
+}
+
+void EditTextMessageItem(ConfigSession& session, const TextMessageItem& item, int row,
+                         int valueColumn, int editRow) {
+  const ConfigKey& key = TextMessageKey(item.field);
+  if (key.kind == KeyKind::kSender) {
+    const int next = (session.record.TextSender() + 1) % 4;
+    session.record.SetTextSender(static_cast<std::uint8_t>(next));
+    return;
+  }
+  if (key.kind == KeyKind::kNumber) {
+    PrepareEdit(session, item.prompt, valueColumn, row);
+    std::uint16_t value = session.record.Image().U16(key.offset);
+    if (EditNumber(session, value, kShadeFill, NumberRule::kWord)) {
+      StoreTextMessageValue(session, item, std::to_string(value));
+    }
+    FinishEdit(session);
+    return;
+  }
+  // Texts are edited on the window's wide row, where the longest fits.
+  constexpr int kEditColumn = 3;
+  PrepareEdit(session, item.prompt, kEditColumn, editRow);
+  std::string text(session.record.Image().Str(key.offset, key.capacity));
+  if (EditLine(session, text, kShadeFill, static_cast<int>(key.capacity), kWhite, kLightCyan)) {
+    StoreTextMessageValue(session, item, text);
+  }
+  FinishEdit(session);
+}
+
+std::string TextMessageValue(const ConfigRecord& record, const TextMessageItem& item) {
+  const ConfigKey& key = TextMessageKey(item.field);
+  if (key.kind == KeyKind::kText) {
+    return std::string(record.Image().Str(key.offset, key.capacity));
+  }
+  return ElementText(record, key, 1);  // a number or a sender's name: ASCII
+}
+
+void RunTextMessages(ConfigSession& session) {
+  const std::span<const TextMessageItem> items = TextMessageItems();
+  constexpr int kTop = 8;  // below the Modem pull-down, which stays in sight
+  constexpr int kValueColumn = 17;
+  constexpr int kValueWidth = 62;
+  const ListPlace place{3, kTop + 1, 3, 13};
+  const int editRow = kTop + static_cast<int>(items.size()) + 2;
+  int current = 1;
+  while (true) {
+    DrawBox(session, {kTop, editRow + 1, 1, 80});
+    std::vector<MenuItem> menu;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      menu.push_back({std::string(items[i].label), std::string(items[i].help)});
+      std::string value = TextMessageValue(session.record, items[i]);
+      if (value.size() > static_cast<std::size_t>(kValueWidth)) {
+        value.resize(static_cast<std::size_t>(kValueWidth - 3));
+        value += "...";
+      }
+      ShowFieldValue(session, value, kValueColumn, place.firstRow + static_cast<int>(i),
+                     kValueWidth);
+    }
+    if (MenuPullDown(session, current, menu, place, true) == 0) {
+      return;
+    }
+    EditTextMessageItem(session, items[static_cast<std::size_t>(current - 1)],
+                        place.firstRow + current - 1, kValueColumn, editRow);
+  }
+}
+
 AfterAction ModemAction(ConfigSession& session, int item) {
   if (item == 1) {
     RunCommandStrings(session);
-  } else {
+  } else if (item == 2) {
     RunModemValues(session);
+  } else {
+    RunTextMessages(session);
+    return AfterAction::kRebuild;
   }
   return AfterAction::kShowAgain;
 }
@@ -624,10 +773,13 @@ const std::vector<BarMenu>& BarMenus() {
             {"Callback Screen", "Configure colour scheme for callback/dialing screen"},
             {"Default Settings", "Reset all colours to their default installation settings"}}),
        ColorsAction},
-      {{3, 6, 47, 65},
+      {{3, 7, 47, 65},
        {49, 4, 49, 15},
-       FixedItems(
-           {{"Command Strings", "MODEM command strings"}, {"Values", "Value configuration"}}),
+       FixedItems({{"Command Strings", "MODEM command strings"},
+                   {"Values", "Value configuration"},
+                   {"Text Messages",
+                    "Verification codes by text message for callers without "
+                    "a modem"}}),
        ModemAction},
       {{3, 6, 57, 74},
        {59, 4, 59, 14},
@@ -739,7 +891,8 @@ std::vector<std::string> MenuHelpLines(std::string_view field) {
         HelpOfNamed(ScreenFields(), field), HelpOfNamed(SysOpMessageItems(), field),
         HelpOfNamed(ActionItems(), field), HelpOfNamed(ToggleItems(), field),
         HelpOfNamed(CommandStringFields(), field), HelpOfNamed(ModemValueFields(), field),
-        HelpOfNamed(AccessToggleItems(), field), UserSettingsHelp(field)}) {
+        HelpOfNamed(AccessToggleItems(), field), HelpOfNamed(TextMessageItems(), field),
+        UserSettingsHelp(field)}) {
     if (!lines.empty()) {
       return lines;
     }

@@ -31,6 +31,8 @@
 #include "platform/screen.h"
 #include "shared/io_error.h"
 #include "shared/text_helpers.h"
+#include "texting/text_sender.h"
+#include "texting/text_settings.h"
 
 namespace {
 
@@ -145,6 +147,10 @@ int main(int argc, char** argv) {
               terminal.Claim();
               keyboard.UseTerminal(terminal.InputFd());
             }
+          },
+      .makeTextSender =
+          [&clock](const texting::TextSettings& settings) {
+            return texting::MakeTextSender(settings, *clock);
           },
   };
 

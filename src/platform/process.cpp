@@ -56,7 +56,13 @@ void CloseAllBut(const std::vector<int>& keep) {
 // through report (close-on-exec, so a successful exec closes it silently).
 [[noreturn]] void RunChild(const char* path, char* const* argv, char* const* envp,
                            const std::vector<int>& inherit, const std::vector<int>& keep,
-                           int report) {
+                           const ChildStdio& stdio, int report) {
+  const int standard[] = {stdio.input, stdio.output, stdio.error};
+  for (int target = 0; target < 3; ++target) {
+    if (standard[target] >= 0 && standard[target] != target) {
+      dup2(standard[target], target);
+    }
+  }
   for (const int descriptor : inherit) {
     fcntl(descriptor, F_SETFD, 0);
   }
@@ -141,6 +147,23 @@ ChildProcess::~ChildProcess() {
 
 DosError ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                              const Environment& environment, const std::vector<int>& inherit) {
+  return Launch(program, arguments, environment, inherit, {});
+}
+
+DosError ChildProcess::StartWithStdio(const std::string& program,
+                                      const std::vector<std::string>& arguments,
+                                      const Environment& environment, const ChildStdio& stdio) {
+  for (const int descriptor : {stdio.input, stdio.output, stdio.error}) {
+    if (descriptor >= 0 && fcntl(descriptor, F_GETFD) < 0) {
+      return dos::kInvalidHandle;
+    }
+  }
+  return Launch(program, arguments, environment, {}, stdio);
+}
+
+DosError ChildProcess::Launch(const std::string& program, const std::vector<std::string>& arguments,
+                              const Environment& environment, const std::vector<int>& inherit,
+                              const ChildStdio& stdio) {
   if (Running()) {
     return dos::kAccessDenied;
   }
@@ -173,7 +196,7 @@ DosError ChildProcess::Start(const std::string& program, const std::vector<std::
   HandOverBlocking(inherit);
   const pid_t pid = fork();
   if (pid == 0) {
-    RunChild(path->c_str(), argv.data(), envp.data(), inherit, keep, report[1]);
+    RunChild(path->c_str(), argv.data(), envp.data(), inherit, keep, stdio, report[1]);
   }
   const int forkError = errno;
   close(report[1]);
@@ -217,6 +240,28 @@ ChildEnd ChildProcess::WaitForEnd() {
     return {true, 0, WTERMSIG(status)};
   }
   return {true, WEXITSTATUS(status), 0};
+}
+
+std::optional<ChildEnd> ChildProcess::EndIfOver() {
+  if (!Running()) {
+    return std::nullopt;
+  }
+  int status = 0;
+  pid_t waited = 0;
+  while ((waited = waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (waited == 0) {
+    return std::nullopt;
+  }
+  pid_ = -1;
+  RestoreModes();
+  if (waited < 0) {
+    return ChildEnd{};
+  }
+  if (WIFSIGNALED(status)) {
+    return ChildEnd{true, 0, WTERMSIG(status)};
+  }
+  return ChildEnd{true, WEXITSTATUS(status), 0};
 }
 
 // O_NONBLOCK belongs to the open file, which parent and child share: it is

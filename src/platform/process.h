@@ -26,6 +26,14 @@ struct ChildEnd {
   int signal = 0;      // the signal that ended it; 0 when it exited
 };
 
+// Descriptors of this process the child gets as its standard input, output
+// and error; -1 leaves the process's own (0, 1, 2) in place.
+struct ChildStdio {
+  int input = -1;
+  int output = -1;
+  int error = -1;
+};
+
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -46,11 +54,17 @@ class ChildProcess {
   // be found or run gives 2, an inherit entry that is not open 6.
   DosError Start(const std::string& program, const std::vector<std::string>& arguments,
                  const Environment& environment, const std::vector<int>& inherit = {});
+  // The same, with the child's standard descriptors taken from stdio.
+  DosError StartWithStdio(const std::string& program, const std::vector<std::string>& arguments,
+                          const Environment& environment, const ChildStdio& stdio);
   // Waits for the end; the exit code, or 128 + signal number when killed; -1
   // when no child is running.
   int Wait();
   // Waits for the end and says how it came.
   ChildEnd WaitForEnd();
+  // How the child ended when it has, without waiting; nullopt while it runs
+  // (or when no child was started).
+  std::optional<ChildEnd> EndIfOver();
   void Kill(int signal);
   pid_t Id() const { return pid_; }
   bool Running() const { return pid_ > 0; }
@@ -64,6 +78,9 @@ class ChildProcess {
     int flags;  // the status flags as they were
   };
 
+  DosError Launch(const std::string& program, const std::vector<std::string>& arguments,
+                  const Environment& environment, const std::vector<int>& inherit,
+                  const ChildStdio& stdio);
   void HandOverBlocking(const std::vector<int>& inherit);
   void RestoreModes();
 

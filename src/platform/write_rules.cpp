@@ -101,6 +101,36 @@ DosError AppendTo(const FileSystem& files, std::string_view dosPath, std::string
   return opened == dos::kOk ? Append(file, bytes, mend) : opened;
 }
 
+DosError ReadWhole(File& file, std::string& content) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::string block(kBlock, '\0');
+  DosError result = file.Seek(0);
+  for (std::size_t got = kBlock; result == dos::kOk && got == kBlock;) {
+    result = file.Read(block.data(), kBlock, got);
+    content.append(block.data(), result == dos::kOk ? got : 0);
+  }
+  return result;
+}
+
+// Under the lock: the file read, the lines chosen and, unless none, appended
+// as AppendWholeLines does.
+DosError ReadThenAppend(File& file, const LinesAfter& choose) {
+  DosError result = file.WaitLockRegion(kAppendLockOffset, 1);
+  if (result != dos::kOk) {
+    return result;
+  }
+  std::string content;
+  result = ReadWhole(file, content);
+  if (result == dos::kOk) {
+    const std::string lines = choose(content);
+    if (!lines.empty()) {
+      result = AppendLocked(file, lines, MendTextEnd);
+    }
+  }
+  static_cast<void>(file.UnlockRegion(kAppendLockOffset, 1));
+  return result;
+}
+
 std::string_view AsText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -136,6 +166,23 @@ DosError AppendWholeLinesTo(const FileSystem& files, std::string_view dosPath,
 DosError AppendWholeRecordTo(const FileSystem& files, std::string_view dosPath,
                              std::span<const std::uint8_t> record) {
   return AppendTo(files, dosPath, AsText(record), MendRecordEnd(record.size()));
+}
+
+DosError AppendWholeLinesAfterReading(const FileSystem& files, std::string_view dosPath,
+                                      const LinesAfter& choose) {
+  if (!files.Exists(dosPath)) {
+    const std::string first = choose("");
+    if (first.empty()) {
+      return dos::kOk;
+    }
+    const DosError created = CreateWithFirstText(files, dosPath, first);
+    if (created != dos::kFileExists) {
+      return created;
+    }
+  }
+  File file;
+  const DosError opened = files.Open(dosPath, Access::kAppend, Disposition::kOpenExisting, file);
+  return opened == dos::kOk ? ReadThenAppend(file, choose) : opened;
 }
 
 DosError UpdateRecordInPlace(File& file, std::uint64_t position,

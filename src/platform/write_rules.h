@@ -2,7 +2,8 @@
 // (the BBS, the other nodes, a backup). Each kind of file keeps exactly one of
 // them, and each rule says what a reader or a failure can ever see:
 //
-//  Append whole lines (the log, DIALED.DAT) or whole records (ZVKPOST.DAT):
+//  Append whole lines (the log, DIALED.DAT, TEXTED.DAT) or whole records
+//  (ZVKPOST.DAT):
 //    a file that does not exist appears with its first lines whole
 //    (CreateWithFirstText); later additions go to the end in one write, under
 //    the append lock byte, and a write that fails is cut back, so the file
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +60,18 @@ DosError AppendWholeLinesTo(const FileSystem& files, std::string_view dosPath,
 // The same for one record of a file of fixed-size records.
 DosError AppendWholeRecordTo(const FileSystem& files, std::string_view dosPath,
                              std::span<const std::uint8_t> record);
+
+// Chooses the lines to append from what the file holds ("" for none). It may
+// be asked twice: a file another node creates first is read again.
+using LinesAfter = std::function<std::string(std::string_view content)>;
+
+// Appends whole lines as AppendWholeLinesTo does, after reading the whole
+// file under the same lock: a count of what is there and the line that
+// depends on it are one step for every node, so none can pass a limit
+// between the reading and the writing. Without the lock nothing is written
+// and the lock's error is returned: a limit that cannot be kept is not passed.
+DosError AppendWholeLinesAfterReading(const FileSystem& files, std::string_view dosPath,
+                                      const LinesAfter& choose);
 
 // ---- Replace a whole file ----
 

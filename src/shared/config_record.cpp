@@ -222,6 +222,13 @@ ZVK_CONFIG_TEXT(Tutor2Screen, capacity::kScreen)
 ZVK_CONFIG_TEXT(Callback1Screen, capacity::kScreen)
 ZVK_CONFIG_TEXT(Callback2Screen, capacity::kScreen)
 ZVK_CONFIG_TEXT(UserStatsScreen, capacity::kScreen)
+ZVK_CONFIG_TEXT(TextCountryCode, capacity::kDialPrefix)
+ZVK_CONFIG_TEXT(TextTrunkPrefix, capacity::kDialPrefix)
+ZVK_CONFIG_TEXT(TextInternationalPrefix, capacity::kDialPrefix)
+ZVK_CONFIG_TEXT(TextDevice, capacity::kPath)
+ZVK_CONFIG_TEXT(TextSpoolDir, capacity::kPath)
+ZVK_CONFIG_TEXT(TextProgram, capacity::kTextCommand)
+ZVK_CONFIG_TEXT(TextTemplate, capacity::kTextCommand)
 #undef ZVK_CONFIG_TEXT
 
 #define ZVK_CONFIG_FLAG_SET(Name)                                     \
@@ -279,6 +286,12 @@ std::uint8_t ConfigRecord::PasswordTries() const {
 void ConfigRecord::SetPasswordTries(std::uint8_t value) {
   image_.SetU8(at::kPasswordTries, value);
 }
+std::uint8_t ConfigRecord::TextSender() const {
+  return image_.U8(at::kTextSender);
+}
+void ConfigRecord::SetTextSender(std::uint8_t value) {
+  image_.SetU8(at::kTextSender, value);
+}
 
 #define ZVK_CONFIG_WORD(Name)                         \
   std::uint16_t ConfigRecord::Name() const {          \
@@ -293,6 +306,8 @@ ZVK_CONFIG_WORD(RedialDelay)
 ZVK_CONFIG_WORD(DialingTime)
 ZVK_CONFIG_WORD(ResponseTime)
 ZVK_CONFIG_WORD(ExemptionLevel)
+ZVK_CONFIG_WORD(TextDailyLimit)
+ZVK_CONFIG_WORD(TextCodeMinutes)
 #undef ZVK_CONFIG_WORD
 
 std::size_t ConfigRecord::CallbackHoursOffset(int day, int slot) {

@@ -105,6 +105,30 @@ constexpr std::size_t kActionFailedPassword = 2022;
 constexpr std::size_t kActionDuplicateNumber = 2024;
 constexpr std::size_t kActionPreviouslyCalled = 2025;
 constexpr std::size_t kActionBadNumber = 2026;
+// The text-message settings, in what was the zero-filled tail; a record with
+// all of them zero has the feature off. Byte layout:
+//   2027      TextSender, byte: 0 Off, 1 Modem, 2 Program, 3 Spool
+//   2028-2029 TextDailyLimit, word (0: the default, 50)
+//   2030-2031 TextCodeMinutes, word (0: the default, 10)
+//   2032-2037 TextCountryCode, string[5]
+//   2038-2043 TextTrunkPrefix, string[5]
+//   2044-2049 TextInternationalPrefix, string[5]
+//   2050-2114 TextDevice, string[64]
+//   2115-2179 TextSpoolDir, string[64]
+//   2180-2256 TextProgram, string[76]
+//   2257-2333 TextTemplate, string[76] (empty: the default template)
+//   2334-2999 reserved, zero
+constexpr std::size_t kTextSender = 2027;
+constexpr std::size_t kTextDailyLimit = 2028;
+constexpr std::size_t kTextCodeMinutes = 2030;
+constexpr std::size_t kTextCountryCode = 2032;
+constexpr std::size_t kTextTrunkPrefix = 2038;
+constexpr std::size_t kTextInternationalPrefix = 2044;
+constexpr std::size_t kTextDevice = 2050;
+constexpr std::size_t kTextSpoolDir = 2115;
+constexpr std::size_t kTextProgram = 2180;
+constexpr std::size_t kTextTemplate = 2257;
+constexpr std::size_t kReservedTail = 2334;
 }  // namespace config_offset
 
 namespace config_capacity {
@@ -114,6 +138,8 @@ constexpr std::size_t kModem = 45;
 constexpr std::size_t kPath = 64;
 constexpr std::size_t kScreen = 62;
 constexpr std::size_t kFlags = 8;
+constexpr std::size_t kDialPrefix = 5;    // country code, trunk and international prefixes
+constexpr std::size_t kTextCommand = 76;  // the text program and the text template
 }  // namespace config_capacity
 
 enum class ConfigLoadStatus {
@@ -322,6 +348,29 @@ class ConfigRecord {
   void SetActionPreviouslyCalled(AccountAction action);
   AccountAction ActionBadNumber() const;
   void SetActionBadNumber(AccountAction action);
+
+  // Text messages. TextSender is the stored byte (0 Off, 1 Modem, 2 Program,
+  // 3 Spool); the numbers read 0 when not set.
+  std::uint8_t TextSender() const;
+  void SetTextSender(std::uint8_t value);
+  std::uint16_t TextDailyLimit() const;
+  void SetTextDailyLimit(std::uint16_t value);
+  std::uint16_t TextCodeMinutes() const;
+  void SetTextCodeMinutes(std::uint16_t value);
+  std::string TextCountryCode() const;
+  void SetTextCountryCode(std::string_view text);
+  std::string TextTrunkPrefix() const;
+  void SetTextTrunkPrefix(std::string_view text);
+  std::string TextInternationalPrefix() const;
+  void SetTextInternationalPrefix(std::string_view text);
+  std::string TextDevice() const;
+  void SetTextDevice(std::string_view text);
+  std::string TextSpoolDir() const;
+  void SetTextSpoolDir(std::string_view text);
+  std::string TextProgram() const;
+  void SetTextProgram(std::string_view text);
+  std::string TextTemplate() const;
+  void SetTextTemplate(std::string_view text);
 
  private:
   std::string Text(std::size_t offset, std::size_t capacity) const;

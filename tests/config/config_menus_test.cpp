@@ -140,5 +140,60 @@ TEST_F(MenusTest, ModemValuesFollowTheirStorageRules) {
   EXPECT_EQ(rig_.record.RedialDelay(), 65355);
 }
 
+// Modem > Text Messages stores through the configuration's keys: what the
+// door could not use is refused in a message and the old value kept.
+TEST_F(MenusTest, TextMessageSettingsAreCheckedAsTheyAreStored) {
+  std::vector<std::string> steps = {kLeft,
+                                    kLeft,
+                                    kDown,
+                                    kDown,
+                                    kEnter,  // Modem > Text Messages
+                                    kEnter,
+                                    kEnter,  // Sender: Modem, Program
+                                    kDown,
+                                    kDown,
+                                    kEnter,
+                                    kCtrlY,
+                                    "send %NUMBER% %TEXT%",
+                                    kEnter,  // Program
+                                    kDown,
+                                    kDown,
+                                    kEnter,
+                                    kCtrlY,
+                                    "44",
+                                    kEnter,  // Country Code
+                                    kDown,
+                                    kDown,
+                                    kDown,
+                                    kEnter,
+                                    kCtrlY,
+                                    "no code here",
+                                    kEnter,
+                                    kEnter,  // Template
+                                    kDown,
+                                    kDown,
+                                    kEnter,
+                                    kCtrlY,
+                                    "75",
+                                    kEnter,
+                                    kEnter,  // Code Minutes
+                                    kUp,
+                                    kEnter,
+                                    kCtrlY,
+                                    "7",
+                                    kEnter,  // Daily Limit
+                                    kEsc,
+                                    kRight,
+                                    kRight};
+  steps.insert(steps.end(), kQuit.begin(), kQuit.end());
+  EXPECT_EQ(Run(steps), 0);
+  EXPECT_EQ(rig_.record.TextSender(), 2);
+  EXPECT_EQ(rig_.record.TextProgram(), "send %NUMBER% %TEXT%");
+  EXPECT_EQ(rig_.record.TextCountryCode(), "44");
+  EXPECT_EQ(rig_.record.TextTemplate(), "");
+  EXPECT_EQ(rig_.record.TextCodeMinutes(), 0);
+  EXPECT_EQ(rig_.record.TextDailyLimit(), 7);
+}
+
 }  // namespace
 }  // namespace zvk::config

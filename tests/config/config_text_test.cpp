@@ -58,7 +58,20 @@ class LegalValues {
   explicit LegalValues(unsigned seed) : random_(seed) {}
 
   std::string Of(const ConfigKey& key, int element) {
+    if (key.name == "TextTemplate") {
+      return std::vector<std::string>{"", "%CODE%", "%BBS%: %CODE% (%MINUTES% min)",
+                                      "Code {%CODE%} for [%BBS%]"}[Pick(0, 3)];
+    }
+    if (key.check) {  // the dialling prefixes and the country code: digits
+      std::string digits;
+      for (int i = Pick(0, 3); i > 0; --i) {
+        digits += static_cast<char>('0' + Pick(0, 9));
+      }
+      return digits;
+    }
     switch (key.kind) {
+      case KeyKind::kSender:
+        return std::vector<std::string>{"Off", "Modem", "Program", "Spool"}[Pick(0, 3)];
       case KeyKind::kText:
         // A path closed with its separator needs room for it.
         return Text(key.cleanup == ConfigKey::Cleanup::kDirectory ? key.capacity - 1
@@ -261,6 +274,20 @@ TEST(ConfigTextTest, EveryKeyWritesTheFieldOfItsName) {
        [](const R& r) { return std::to_string(int(r.ActionPreviouslyCalled())); }, "1"},
       {"ActionBadNumber=MarkForDeletion",
        [](const R& r) { return std::to_string(int(r.ActionBadNumber())); }, "1"},
+      {"TextSender=program", [](const R& r) { return std::to_string(r.TextSender()); }, "2"},
+      {"TextDevice=/dev/ttyUSB2", [](const R& r) { return r.TextDevice(); }, "/dev/ttyUSB2"},
+      {"TextProgram=gammu-smsd-inject TEXT +%NUMBER% -text %TEXT%",
+       [](const R& r) { return r.TextProgram(); }, "gammu-smsd-inject TEXT +%NUMBER% -text %TEXT%"},
+      {"TextSpoolDir=/var/spool/sms/outgoing", [](const R& r) { return r.TextSpoolDir(); },
+       "/var/spool/sms/outgoing"},
+      {"TextCountryCode=44", [](const R& r) { return r.TextCountryCode(); }, "44"},
+      {"TextTrunkPrefix=0", [](const R& r) { return r.TextTrunkPrefix(); }, "0"},
+      {"TextInternationalPrefix=011", [](const R& r) { return r.TextInternationalPrefix(); },
+       "011"},
+      {"TextTemplate=%CODE% for %BBS%", [](const R& r) { return r.TextTemplate(); },
+       "%CODE% for %BBS%"},
+      {"TextDailyLimit=20", [](const R& r) { return std::to_string(r.TextDailyLimit()); }, "20"},
+      {"TextCodeMinutes=60", [](const R& r) { return std::to_string(r.TextCodeMinutes()); }, "60"},
   };
   std::set<std::string> covered;
   for (const auto& c : cases) {
@@ -323,6 +350,60 @@ TEST(ConfigTextTest, ImportNamesEveryFaultyLineAndChangesNothing) {
     EXPECT_EQ(problems[i].message, expected[i].second);
   }
   EXPECT_EQ(record, before);
+}
+
+// The text-message settings the door could not use are refused by --set and
+// --import alike, with the reason.
+TEST(ConfigTextTest, TextMessageValuesTheDoorCannotUseAreRefused) {
+  const struct {
+    std::string assignment;
+    std::string problem;
+  } cases[] = {
+      {"TextSender=Pigeon",
+       "TextSender: not a text sender: \"Pigeon\" (Off, Modem, Program or Spool)"},
+      {"TextCountryCode=+44", "TextCountryCode: digits only"},
+      {"TextCountryCode=4412", "TextCountryCode: a country code has 1 to 3 digits"},
+      {"TextTrunkPrefix=O", "TextTrunkPrefix: digits only"},
+      {"TextInternationalPrefix=+", "TextInternationalPrefix: digits only"},
+      {"TextTemplate=Your code",
+       "TextTemplate: the template has no %CODE%, so the text would not carry the code"},
+      {"TextTemplate=%BBS% %BBS% %BBS% %CODE% and some more words here",
+       "TextTemplate: the text can reach 184 characters with a 50-character BBS name; one text "
+       "holds 160"},
+      {"TextTemplate=`%CODE%`",
+       "TextTemplate: the template holds a character outside the GSM 7-bit alphabet (printable "
+       "ASCII without `)"},
+      {"TextTemplate=Caf\xC3\xA9 %CODE%",
+       "TextTemplate: the template holds a character outside the GSM 7-bit alphabet (printable "
+       "ASCII without `)"},
+      {"TextCodeMinutes=61", "TextCodeMinutes: out of range: 61 (0 to 60)"},
+  };
+  for (const auto& c : cases) {
+    ConfigRecord record = ConfigRecord::Defaults("C:\\ZVK\\");
+    const ConfigRecord before = record;
+    EXPECT_EQ(SetConfigValue(record, c.assignment), c.problem) << c.assignment;
+    EXPECT_EQ(record, before) << c.assignment;
+    const std::string key = c.assignment.substr(0, c.assignment.find('='));
+    const std::string text = "[Modem > Text Messages]\n" + key + " = " +
+                             c.assignment.substr(c.assignment.find('=') + 1) + "\n";
+    const std::vector<TextProblem> problems = ImportConfigText(record, text);
+    ASSERT_EQ(problems.size(), 1u) << text;
+    EXPECT_EQ(problems[0].message, c.problem) << text;
+    EXPECT_EQ(record, before) << text;
+  }
+}
+
+// A file of today, the tail all zero, keeps the feature off through a round
+// trip, and a configuration that never names the text keys leaves them so.
+TEST(ConfigTextTest, TheTextSettingsOfANewFileAreOffAndEmpty) {
+  const ConfigRecord record = ConfigRecord::Defaults("C:\\ZVK\\");
+  const std::string text = ExportConfigText(record);
+  EXPECT_NE(text.find("[Modem > Text Messages]"), std::string::npos) << text;
+  EXPECT_NE(text.find("TextSender = Off\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("TextDailyLimit = 0\n"), std::string::npos) << text;
+  ConfigRecord imported = record;
+  EXPECT_TRUE(ImportConfigText(imported, text).empty());
+  EXPECT_EQ(imported, record);
 }
 
 TEST(ConfigTextTest, TextsAreCountedInCodePage437Characters) {

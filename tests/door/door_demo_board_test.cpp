@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <span>
@@ -13,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/support/helper_programs.h"
 #include "platform/support/scratch_dir.h"
+#include "texting/text_sender.h"
 
 namespace zvk {
 namespace {
@@ -91,6 +95,37 @@ TEST(DemoBoardTest, EveryUserRecordIsAPlausibleUser) {
   const std::string exitInfo = DemoFile("EXITINFO.BBS");
   const std::string caller = exitInfo.substr(ExitInfo::kUserOffset, UserRecord::kSize);
   EXPECT_NE(users.find(caller), std::string::npos);
+}
+
+// The demo's text road: demo.sh points the Program sender at the board's
+// phone script, which keeps each text in TEXTS.TXT beside it for the caller
+// to read the code from.
+TEST(DemoBoardTest, ThePhoneOfTheDemoKeepsEachTextInItsFile) {
+  const std::string demo = ReadFile(std::string(ZVK_SOURCE_DIR) + "/scripts/demo.sh");
+  EXPECT_NE(demo.find("'TextProgram=./SENDTEXT.SH %NUMBER% %TEXT%'"), std::string::npos);
+  EXPECT_NE(demo.find("TextSender=Program"), std::string::npos);
+
+  test::ScratchDir scratch;
+  const std::string board = scratch / "board";
+  std::filesystem::copy(std::string(ZVK_SOURCE_DIR) + "/examples/demo", board,
+                        std::filesystem::copy_options::recursive);
+  struct stat info {};
+  ASSERT_EQ(::stat((board + "/SENDTEXT.SH").c_str(), &info), 0);
+  EXPECT_NE(info.st_mode & S_IXUSR, 0u);
+  texting::TextSettings settings;
+  settings.sender = texting::TextSenderKind::kProgram;
+  settings.program = board + "/SENDTEXT.SH %NUMBER% %TEXT%";
+  const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
+  const std::unique_ptr<texting::TextSender> phone = texting::MakeTextSender(settings, *clock);
+  ASSERT_TRUE(phone);
+  for (const std::string_view text :
+       {"Zarvik Demo BBS code: 042917 (valid 10 minutes)", "a text; with $(no) 'shell'"}) {
+    const texting::SendResult result = phone->Send("15551234567", text);
+    EXPECT_TRUE(result.sent) << result.detail;
+  }
+  EXPECT_EQ(scratch.Read("board/TEXTS.TXT"),
+            "To: +15551234567\nZarvik Demo BBS code: 042917 (valid 10 minutes)\n\n"
+            "To: +15551234567\na text; with $(no) 'shell'\n\n");
 }
 
 }  // namespace

@@ -212,8 +212,10 @@ TEST_F(LogReportTest, TextAndCsvShowTheSameTable) {
   const std::string table = csv.str();
   EXPECT_TRUE(table.starts_with("Date,\"Runs\",\"Verified: Local Verified\",")) << table;
   EXPECT_NE(table.find("\r\n2026-12-01,2,1,0,0,"), std::string::npos) << table;
-  EXPECT_TRUE(
-      table.ends_with("\r\nTotal,4,1,0,0,0,0,0,0,1,0,0,1,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0\r\n"))
+  // The three ways a text fails follow "Call-back failed"; the five ways a
+  // text leaves the caller to the SysOp follow "Manual verification: no modem".
+  EXPECT_TRUE(table.ends_with(
+      "\r\nTotal,4,1,0,0,0,0,0,0,1,0,0,1,0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"))
       << table;
 }
 

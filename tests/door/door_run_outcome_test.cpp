@@ -27,6 +27,11 @@ RunOutcome LostCarrierAt(RunStep step) {
   return outcome;
 }
 
+RunOutcome ByText(RunOutcome outcome) {
+  outcome.byText = true;
+  return outcome;
+}
+
 RunOutcome Stopped(int signal) {
   RunOutcome outcome = RunOutcome::Simple(RunEnd::kSignal);
   outcome.signal = signal;
@@ -56,6 +61,17 @@ TEST(RunOutcomeTest, EachEndingHasItsClosingText) {
        "\"555-123-4567\"; caller: \"John Smith\""},
       {RunOutcome::Simple(RunEnd::kInactivity),
        " - Run ended: inactivity time-out; caller: \"John Smith\""},
+      {ByText(RunOutcome::Verified(1, 10, 60)),
+       " - Run ended: verified in column 1 (Local Verified); security: 10 -> 60; by: text "
+       "message; caller: \"John Smith\""},
+      {RunOutcome::TextFailed(kWrongCode),
+       " - Run ended: text verification failed: wrong code; caller: \"John Smith\""},
+      {RunOutcome::TextFailed(kTextNotSent, "+CMS ERROR: 500"),
+       " - Run ended: text verification failed: text not sent; sender answer: \"+CMS ERROR: "
+       "500\"; caller: \"John Smith\""},
+      {RunOutcome::Manual(kTextLimitCaller, "555-123-4567"),
+       " - Run ended: left for manual verification: text limit per caller reached; number: "
+       "\"555-123-4567\"; caller: \"John Smith\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClosingEvent(WithCaller(c.outcome)), c.event);
@@ -75,6 +91,8 @@ TEST(RunOutcomeTest, EveryEndingReadsBackAsWritten) {
   outcomes.push_back(Stopped(2));
   outcomes.push_back(RunOutcome::Manual(kLongDistance, "1-555-765-4321"));
   outcomes.push_back(RunOutcome::StartupStopped("\xFA DORINFO1.DEF Not Found \xFA"));
+  outcomes.push_back(ByText(RunOutcome::Verified(3, 5, 70)));
+  outcomes.push_back(RunOutcome::TextFailed(kTextNotSent, "exit status 1: \"no phone\""));
   for (RunOutcome& outcome : outcomes) {
     outcome = WithCaller(outcome);
     const std::optional<RunOutcome> read = ParseClosingEvent(ClosingEvent(outcome));
@@ -84,6 +102,8 @@ TEST(RunOutcomeTest, EveryEndingReadsBackAsWritten) {
     EXPECT_EQ(read->oldLevel, outcome.oldLevel);
     EXPECT_EQ(read->newLevel, outcome.newLevel);
     EXPECT_EQ(read->modemAnswer, outcome.modemAnswer);
+    EXPECT_EQ(read->senderAnswer, outcome.senderAnswer);
+    EXPECT_EQ(read->byText, outcome.byText);
     EXPECT_EQ(read->count, outcome.count);
     EXPECT_EQ(read->signal, outcome.signal);
     EXPECT_EQ(read->number, outcome.number);

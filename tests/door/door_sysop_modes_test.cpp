@@ -471,6 +471,15 @@ TEST_F(SysOpModesTest, WhatTheDoorCannotWriteFailsWithItsRealPath) {
          readOnly(b.File("ZVKPOST.DAT"));
        },
        "cannot write {}/ZVKPOST.DAT: access denied (ZVKPOST.DAT)"},
+      {"TEXTED.DAT",
+       [&](auto& b, ConfigRecord& config) {
+         config.SetTextSender(2);  // Program
+         config.SetTextProgram("true %NUMBER% %TEXT%");
+         config.SetTextCountryCode("1");
+         testing::WriteBytes(b.File("TEXTED.DAT"), "");
+         readOnly(b.File("TEXTED.DAT"));
+       },
+       "cannot write {}/TEXTED.DAT: access denied (TEXTED.DAT, the texts sent)"},
   };
   for (const UnwritablePlace& place : places) {
     SCOPED_TRACE(place.what);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,41 @@ TEST(ChildProcessTest, WaitForEndTellsAnExitFromASignal) {
   }
   ChildProcess none;
   EXPECT_FALSE(none.WaitForEnd().ran);
+}
+
+// A child whose output is captured: its standard output is the pipe given,
+// and nothing else of the parent's stays open in it.
+TEST(ChildProcessTest, StartWithStdioPutsTheDescriptorsGivenUnderZeroOneAndTwo) {
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ChildProcess child;
+  ASSERT_EQ(child.StartWithStdio(HelperProgram("process_probe"), {"fds", "1"},
+                                 Environment({{"ZVK_PROBE", std::string("stdio")}}),
+                                 {input, output[1], output[1]}),
+            dos::kOk);
+  close(output[1]);
+  close(input);
+  std::string printed;
+  char buffer[256];
+  for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) {
+    printed.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(output[0]);
+  std::optional<ChildEnd> end;
+  while (!(end = child.EndIfOver())) {
+    usleep(1000);  // the child has closed its output and is about to end
+  }
+  EXPECT_TRUE(end->ran);
+  EXPECT_EQ(end->exitStatus, 0);
+  EXPECT_FALSE(child.Running());
+  EXPECT_FALSE(child.EndIfOver());
+  EXPECT_EQ(printed, "fds 0 1 2\nZVK_PROBE=stdio\n");
+
+  ChildProcess refused;
+  EXPECT_EQ(refused.StartWithStdio(HelperProgram("process_probe"), {"exit", "0"}, Environment(),
+                                   {-1, 987, -1}),
+            dos::kInvalidHandle);
 }
 
 TEST(ChildProcessTest, StartFailuresAreDosErrors) {

@@ -231,7 +231,17 @@ std::vector<Field> Layout() {
       ACTION(ActionDuplicateNumber, 2024),
       ACTION(ActionPreviouslyCalled, 2025),
       ACTION(ActionBadNumber, 2026),
-      Reserved(2027, 973),
+      BYTE(TextSender, 2027, 0),
+      WORD(TextDailyLimit, 2028, 0),
+      WORD(TextCodeMinutes, 2030, 0),
+      TEXT(TextCountryCode, 2032, 6, ""),
+      TEXT(TextTrunkPrefix, 2038, 6, ""),
+      TEXT(TextInternationalPrefix, 2044, 6, ""),
+      TEXT(TextDevice, 2050, 65, ""),
+      TEXT(TextSpoolDir, 2115, 65, ""),
+      TEXT(TextProgram, 2180, 77, ""),
+      TEXT(TextTemplate, 2257, 77, ""),
+      Reserved(2334, 666),
   };
   fields.insert(fields.end(), rest.begin(), rest.end());
   std::ranges::sort(fields, {}, &Field::offset);

@@ -75,6 +75,10 @@ constexpr OptionHelp kSysOpModes[] = {
     {"--show", "FILE",
      "print EXITINFO.BBS, USERS.BBS, DIALED.DAT, LOCDIAL.DAT,\n"
      "a Hudson base (its directory) or a JAM base as text"},
+    {"--send-test", "NUMBER",
+     "send one text message to NUMBER through the sender\n"
+     "set in ZARVIK.CFG (code 123456) and tell the result;\n"
+     "exit code 0 when it was sent, 1 otherwise"},
     {"--report", "[LOGFILE...]",
      "how the runs in the log ended, per day and in total,\n"
      "and who waits for a manual verification; with\n"

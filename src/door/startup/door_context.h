@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,6 +29,11 @@ namespace zvk::platform {
 class Environment;
 class Screen;
 }  // namespace zvk::platform
+
+namespace zvk::texting {
+class TextSender;
+struct TextSettings;
+}  // namespace zvk::texting
 
 namespace zvk::console {
 class Console;
@@ -55,6 +61,9 @@ struct DoorServices {
   // Puts the caller's line for these values behind the console (none for a
   // line rate of 0); called once, just before the console opens.
   std::function<void(const CallerValues&)> attachCallerLine;
+  // Builds the text sender the settings name, for the verification by text
+  // message; none (or an empty function) when no sender can be made.
+  std::function<std::unique_ptr<texting::TextSender>(const texting::TextSettings&)> makeTextSender;
 };
 
 struct MenuItem {
@@ -86,6 +95,7 @@ struct VerificationState {
   std::string otherNumber;
   // Made once the chosen number is classed and the door will call it.
   std::optional<CallbackNumber> callback;
+  bool verifiedByText = false;  // the number was proved by a code sent by text message
 
   // What Ctrl-F D shows: the number as dialled once it is known, else as chosen.
   const std::string& ShownNumber() const { return callback ? callback->toDial : chosenNumber; }

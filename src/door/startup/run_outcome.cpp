@@ -15,6 +15,7 @@ constexpr std::string_view kClosingStart = " - Run ended: ";
 constexpr std::string_view kSeparator = "; ";
 constexpr std::string_view kKeyEnd = ": ";
 constexpr std::string_view kLevelArrow = " -> ";
+constexpr std::string_view kByText = "text message";
 
 struct EndingText {
   RunEnd kind;
@@ -46,6 +47,12 @@ constexpr std::array kEndings{
                "refused: long-distance caller outside the call-back hours",
                "Refused: out of call-back hours"},
     EndingText{RunEnd::kCallbackFailed, 0, "call-back failed", "Call-back failed"},
+    EndingText{RunEnd::kTextFailed, kWrongCode, "text verification failed: wrong code",
+               "Text failed: wrong code"},
+    EndingText{RunEnd::kTextFailed, kCodeExpired, "text verification failed: code expired",
+               "Text failed: code expired"},
+    EndingText{RunEnd::kTextFailed, kTextNotSent, "text verification failed: text not sent",
+               "Text failed: not sent"},
     EndingText{RunEnd::kWrongPassword, 0, "wrong password", "Wrong password"},
     EndingText{RunEnd::kLostCarrier, 0, "lost carrier", "Lost carrier"},
     EndingText{RunEnd::kTimeLimit, 0, "time limit reached", "Timed out: time limit"},
@@ -54,6 +61,21 @@ constexpr std::array kEndings{
                "Manual verification: long distance"},
     EndingText{RunEnd::kManual, kNoModem, "left for manual verification: line without a modem",
                "Manual verification: no modem"},
+    EndingText{RunEnd::kManual, kTextNumberRefused,
+               "left for manual verification: number cannot take a text message",
+               "Manual verification: no text number"},
+    EndingText{RunEnd::kManual, kTextLimitNumber,
+               "left for manual verification: text limit per number reached",
+               "Manual verification: text limit, number"},
+    EndingText{RunEnd::kManual, kTextLimitCaller,
+               "left for manual verification: text limit per caller reached",
+               "Manual verification: text limit, caller"},
+    EndingText{RunEnd::kManual, kTextLimitDaily,
+               "left for manual verification: daily text limit reached",
+               "Manual verification: daily text limit"},
+    EndingText{RunEnd::kManual, kTextDeclined,
+               "left for manual verification: caller chose it over a text",
+               "Manual verification: caller's choice"},
     EndingText{RunEnd::kSysOpAbort, 0, "aborted by the SysOp", "Aborted by the SysOp"},
     EndingText{RunEnd::kQuit, kQuitPlain, "caller quit", "Caller quit"},
     EndingText{RunEnd::kQuit, kQuitLockedOut, "caller quit, locked out", "Caller quit, locked out"},
@@ -129,6 +151,14 @@ void AddDetails(std::string& event, const RunOutcome& outcome) {
       AddDetail(event, "security",
                 std::to_string(outcome.oldLevel) + std::string(kLevelArrow) +
                     std::to_string(outcome.newLevel));
+      if (outcome.byText) {
+        AddDetail(event, "by", kByText);
+      }
+      break;
+    case RunEnd::kTextFailed:
+      if (outcome.variant == kTextNotSent) {
+        AddDetail(event, "sender answer", QuotedText(outcome.senderAnswer));
+      }
       break;
     case RunEnd::kCallbackFailed:
       AddDetail(event, "modem answer", QuotedText(outcome.modemAnswer));
@@ -208,6 +238,10 @@ bool ReadBareDetail(std::string_view key, std::string_view value, RunOutcome& ou
     outcome.count = count.value_or(0);
     return count.has_value();
   }
+  if (key == "by") {
+    outcome.byText = value == kByText;
+    return true;
+  }
   if (key == "at") {
     for (const auto& [step, text] : kSteps) {
       if (text == value) {
@@ -235,6 +269,8 @@ void ReadQuotedDetail(std::string_view key, std::string text, RunOutcome& outcom
     outcome.number = std::move(text);
   } else if (key == "modem answer") {
     outcome.modemAnswer = std::move(text);
+  } else if (key == "sender answer") {
+    outcome.senderAnswer = std::move(text);
   } else if (key == "message" || key == "error") {
     outcome.text = std::move(text);
   }
@@ -257,6 +293,12 @@ RunOutcome RunOutcome::CallbackFailed(std::string_view modemAnswer, int attempts
   RunOutcome outcome = Simple(RunEnd::kCallbackFailed);
   outcome.modemAnswer = modemAnswer;
   outcome.count = attempts;
+  return outcome;
+}
+
+RunOutcome RunOutcome::TextFailed(TextFailure failure, std::string_view senderAnswer) {
+  RunOutcome outcome = Simple(RunEnd::kTextFailed, failure);
+  outcome.senderAnswer = senderAnswer;
   return outcome;
 }
 

@@ -25,6 +25,7 @@ enum class RunEnd {
   kExempt,
   kRefused,
   kCallbackFailed,
+  kTextFailed,
   kWrongPassword,
   kLostCarrier,
   kTimeLimit,
@@ -48,7 +49,17 @@ enum Refusal {
   kOtherUsersNumber,
   kOutOfHours,
 };
-enum ManualReason { kLongDistance = 1, kNoModem };
+enum ManualReason {
+  kLongDistance = 1,
+  kNoModem,
+  kTextNumberRefused,
+  kTextLimitNumber,
+  kTextLimitCaller,
+  kTextLimitDaily,
+  kTextDeclined,
+};
+// How a verification by text message failed.
+enum TextFailure { kWrongCode = 1, kCodeExpired, kTextNotSent };
 enum QuitKind { kQuitPlain = 0, kQuitLockedOut, kQuitLoggedOff };
 
 // Where in the door a run was when it ended (shown for a lost carrier).
@@ -68,8 +79,10 @@ struct RunOutcome {
   // Details, each written only for the endings that have it.
   int oldLevel = 0;  // verified: security before and after
   int newLevel = 0;
-  std::string modemAnswer;  // call-back failed: the modem's last answer
-  int count = 0;            // attempts of a failed call-back, tries of a wrong password
+  std::string modemAnswer;   // call-back failed: the modem's last answer
+  std::string senderAnswer;  // text not sent: the sender's words
+  bool byText = false;       // verified: the number was proved by a text message
+  int count = 0;             // attempts of a failed call-back, tries of a wrong password
   RunStep step = RunStep::kStartup;
   int signal = 0;
   std::string number;  // left for manual verification: the number chosen
@@ -79,6 +92,7 @@ struct RunOutcome {
   static RunOutcome Verified(int column, int oldLevel, int newLevel);
   static RunOutcome Refused(Refusal reason);
   static RunOutcome CallbackFailed(std::string_view modemAnswer, int attempts);
+  static RunOutcome TextFailed(TextFailure failure, std::string_view senderAnswer = {});
   static RunOutcome WrongPassword(int tries);
   static RunOutcome Manual(ManualReason reason, std::string_view number);
   static RunOutcome StartupStopped(std::string_view message);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -14,6 +15,7 @@
 #include "door/startup/door_context.h"
 #include "door/startup/external_program.h"
 #include "door/tools/record_show.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/environment.h"
 #include "platform/line_options.h"
@@ -24,6 +26,9 @@
 #include "shared/io_error.h"
 #include "shared/local_call_table.h"
 #include "shared/text_helpers.h"
+#include "texting/sender_check.h"
+#include "texting/sent_texts.h"
+#include "texting/text_settings.h"
 
 namespace zvk {
 
@@ -416,6 +421,30 @@ void CheckEditor(CheckState& state) {
   }
 }
 
+// The text sender is tried for real: the modem is asked "AT", so a check
+// can wait for another node's text and for the modem's answer.
+void CheckTextMessages(CheckState& state) {
+  if (!state.config) {
+    state.report.Warn("Text messages", "not checked: they are set in ZARVIK.CFG");
+    return;
+  }
+  const std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
+  for (const texting::SenderCheck& check : texting::CheckTextSettings(
+           texting::TextSettingsFrom(*state.config), *clock, state.environment)) {
+    switch (check.mark) {
+      case texting::SenderCheck::Mark::kOk:
+        state.report.Ok("Text messages", check.text);
+        break;
+      case texting::SenderCheck::Mark::kWarn:
+        state.report.Warn("Text messages", check.text);
+        break;
+      case texting::SenderCheck::Mark::kFail:
+        state.report.Fail("Text messages", check.text);
+        break;
+    }
+  }
+}
+
 // A column that updates security with no level set keeps the caller's level,
 // which is seldom what the SysOp meant: a new configuration starts so.
 void CheckSecurityLevels(CheckState& state) {
@@ -479,6 +508,10 @@ std::vector<WriteTarget> WriteTargets(const CheckState& state) {
   }
   if (config.NewUserMessages()) {
     targets.push_back(FileOrItsDirectory(state, home + "ZVKPOST.DAT", "ZVKPOST.DAT"));
+  }
+  if (texting::TextSettingsFrom(config).Enabled()) {
+    targets.push_back(FileOrItsDirectory(state, home + std::string(texting::kSentTextsFile),
+                                         "TEXTED.DAT, the texts sent"));
   }
   return targets;
 }
@@ -667,6 +700,7 @@ int CheckInstallation(const platform::FileSystem& fileSystem,
   CheckWelcomeTemplates(state);
   CheckEditor(state);
   CheckSecurityLevels(state);
+  CheckTextMessages(state);
   CheckWriteAccess(state);
   CheckSharedLocks(state);
   CheckLine(state, arguments);

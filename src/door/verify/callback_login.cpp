@@ -87,7 +87,10 @@ std::string ReadPassword(Door& door, int attempt) {
     door.exitInfo->Record().ExitUser().SetUserComment(PasswordComment(typed));
   }
   const GridColumn column = localCall ? GridColumn::kLocalVerified : GridColumn::kLdVerified;
-  CommitUpgrade(door, column, " - Security access upgraded.");
+  CommitUpgrade(door, column,
+                door.verification.verifiedByText
+                    ? " - Security access upgraded, number verified by text message."
+                    : " - Security access upgraded.");
   const std::string bbsName = door.config.BbsName();
   if (!door.config.HangUpAfterUpgrade(column)) {
     Ask(door, "  Now returning to " + bbsName + " ... ");
@@ -174,9 +177,11 @@ void CommitUpgrade(Door& door, GridColumn column, std::string_view logText) {
   } catch (const IoError& error) {
     UpgradeNotWritten(door, error);
   }
-  RecordEnding(
-      door, RunOutcome::Verified(static_cast<int>(column), oldLevel,
-                                 std::as_const(*door.exitInfo).Record().ExitUser().UserSecurity()));
+  RunOutcome verified =
+      RunOutcome::Verified(static_cast<int>(column), oldLevel,
+                           std::as_const(*door.exitInfo).Record().ExitUser().UserSecurity());
+  verified.byText = door.verification.verifiedByText;
+  RecordEnding(door, std::move(verified));
   if (!logText.empty()) {
     LogEvent(door, logText);
   }

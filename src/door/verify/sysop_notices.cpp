@@ -158,16 +158,39 @@ SysOpNotice UpgradeNotWrittenNotice(Door& door, std::string_view error) {
 }
 
 SysOpNotice PasswordFailuresNotice(Door& door, std::span<const std::size_t> tryLengths) {
-  SysOpNotice notice{
-      NoticeKind::kNotice,
-      "Password Failures",
-      {Attempted(door), "However this user failed all password attempts after callback was",
-       "successfully completed. Lengths of the passwords attempted:", ""}};
+  SysOpNotice notice{NoticeKind::kNotice, "Password Failures", {Attempted(door)}};
+  if (door.verification.verifiedByText) {
+    notice.body.emplace_back("However this user failed all password attempts after the number was");
+    notice.body.emplace_back("verified by text message. Lengths of the passwords attempted:");
+  } else {
+    notice.body.emplace_back("However this user failed all password attempts after callback was");
+    notice.body.emplace_back("successfully completed. Lengths of the passwords attempted:");
+  }
+  notice.body.emplace_back();
   for (std::size_t index = 0; index < tryLengths.size(); ++index) {
     notice.body.push_back(TryLine(index + 1, tryLengths[index]));
   }
   notice.body.emplace_back();
   AddAction(door.config.ActionFailedPassword(), notice.body);
+  return notice;
+}
+
+SysOpNotice TextManualNotice(Door& door, std::vector<std::string> why) {
+  SysOpNotice notice{NoticeKind::kNotice, "Manual Verification Required", {Attempted(door)}};
+  for (std::string& line : why) {
+    notice.body.push_back(std::move(line));
+  }
+  notice.body.emplace_back();
+  return notice;
+}
+
+SysOpNotice TextFailedNotice(Door& door, std::string why, std::string_view sentTo) {
+  SysOpNotice notice{
+      NoticeKind::kNotice,
+      "Text Verification Failed",
+      {Attempted(door), "However this user's number could not be verified by text message:",
+       VisibleText(why), "", "The code was sent to: " + VisibleText(sentTo), ""}};
+  AddAction(door.config.ActionDialbackFailed(), notice.body);
   return notice;
 }
 

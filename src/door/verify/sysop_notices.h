@@ -55,5 +55,12 @@ SysOpNotice UpgradeNotWrittenNotice(Door& door, std::string_view error);
 // N7: every password try failed after the call-back. A try is a secret: the
 // notice lists the length of each, never its text.
 SysOpNotice PasswordFailuresNotice(Door& door, std::span<const std::size_t> tryLengths);
+// A caller of the verification by text message left to the SysOp; why holds
+// the lines that say what stopped the text.
+SysOpNotice TextManualNotice(Door& door, std::vector<std::string> why);
+// The verification by text message failed (why: a wrong code entered too
+// often, an expired code, a text not sent) after the code went, or was to go,
+// to sentTo; with the call-back's failure action.
+SysOpNotice TextFailedNotice(Door& door, std::string why, std::string_view sentTo);
 
 }  // namespace zvk

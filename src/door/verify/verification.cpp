@@ -19,6 +19,7 @@
 #include "door/verify/event_log.h"
 #include "door/verify/local_calls.h"
 #include "door/verify/sysop_notices.h"
+#include "door/verify/text_verification.h"
 #include "shared/callback_hours.h"
 #include "shared/file_helpers.h"
 #include "shared/text_helpers.h"
@@ -225,7 +226,7 @@ CallbackNumber ClassifyNumberOrEndWithoutCallback(Door& door) {
   if (!number.local && !door.config.LdCallback()) {
     LongDistanceWithoutCallback(door);
   }
-  if (!number.local && !CallbackHourAllowed(door.config, door.io.clock)) {
+  if (!number.local && !CallbackHourAllowed(door.config, door.io.clock) && !TextRoadOpen(door)) {
     OutOfCallbackHours(door);
   }
   return number;
@@ -329,9 +330,11 @@ void WaitForCallersEnter(Door& door) {
 // The ways a verification ends, in order: exempted; refused by a number check
 // (Refuse...); upgraded or refused without a call-back by the local and
 // long-distance rules (ClassifyNumberOrEndWithoutCallback) or as an EMSI
-// caller; left to the SysOp on a line without a modem; a NO to either consent
-// (the only return); the dial-back ending the door (DialBack); no carrier after
-// it; and the call-back login, which always ends the door.
+// caller; on a line without a modem, the verification by text message when a
+// sender is set (OfferTextCode; Esc at its offer returns), else left to the
+// SysOp; a NO to either consent (a return); the dial-back ending the door
+// (DialBack); no carrier after it; and the call-back login, which always ends
+// the door.
 void CallbackVerification(Door& door) {
   const ConstUserView user = std::as_const(*door.exitInfo).Record().ExitUser();
   door.verification = {std::string(user.UserDataPhone()), std::string(user.UserVoicePhone()),
@@ -354,6 +357,9 @@ void CallbackVerification(Door& door) {
   const CallbackNumber& number =
       door.verification.callback.emplace(ClassifyNumberOrEndWithoutCallback(door));
   EndUpgradedIfEmsiCaller(door, number);
+  if (OfferTextCode(door) == TextOffer::kDeclined) {
+    return;
+  }
   EndUnverifiedIfNoModem(door);
 
   SayPlus(door, " We will be calling you back at:");

@@ -69,19 +69,21 @@ ConfigRecord BoardConfig() {
 
 DoorHarness::DoorHarness(const DoorHarnessOptions& options)
     : files({{'C', scratch_.Path()}}, fileCalls),
-      door(DoorServices{.clock = rig.clock,
-                        .files = files,
-                        .environment = environment,
-                        .screen = rig.screen,
-                        .console = rig.console,
-                        .line = lineOperations,
-                        .windows = windows,
-                        // No child keeps a descriptor: the line is simulated.
-                        .childDescriptors = [] { return std::vector<int>{}; },
-                        .beforeChild = [] {},
-                        .afterChild = [] {},
-                        // The simulated line is behind the console from the start.
-                        .attachCallerLine = [](const CallerValues&) {}}) {
+      door(DoorServices{
+          .clock = rig.clock,
+          .files = files,
+          .environment = environment,
+          .screen = rig.screen,
+          .console = rig.console,
+          .line = lineOperations,
+          .windows = windows,
+          // No child keeps a descriptor: the line is simulated.
+          .childDescriptors = [] { return std::vector<int>{}; },
+          .beforeChild = [] {},
+          .afterChild = [] {},
+          // The simulated line is behind the console from the start.
+          .attachCallerLine = [](const CallerValues&) {},
+          .makeTextSender = [this](const texting::TextSettings&) { return texts.Make(); }}) {
   BuildBoard(options);
   door.random.seed(options.seed);
   if (options.startedUp) {
@@ -168,6 +170,12 @@ void DoorHarness::CallerTypesAt(platform::Millis delay, std::string keys) {
 
 void DoorHarness::CallerAnswers(std::string expected, std::string keys) {
   AddCue(std::move(expected), [this, keys = std::move(keys)] { line.TypeAt(kTypingDelay, keys); });
+}
+
+void DoorHarness::CallerAnswersWith(std::string expected, std::function<std::string()> keys,
+                                    platform::Millis delay) {
+  AddCue(std::move(expected),
+         [this, keys = std::move(keys), delay] { line.TypeAt(delay, keys()); });
 }
 
 void DoorHarness::CallerHangsUpAfter(std::string expected) {

@@ -23,6 +23,7 @@
 #include "console/support/console_rig.h"
 #include "console/windows.h"
 #include "door/startup/door_context.h"
+#include "door/support/fake_text_sender.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/screen.h"
@@ -78,6 +79,10 @@ class DoorHarness {
   // Once expected has reached the caller (after the previous cue), the caller
   // types keys. Cues are met in the order given.
   void CallerAnswers(std::string expected, std::string keys);
+  // The same with keys made when the cue is met (a code the caller has only
+  // just received), typed delay after it.
+  void CallerAnswersWith(std::string expected, std::function<std::string()> keys,
+                         platform::Millis delay = kTypingDelay);
   // Once expected has reached the caller, the caller hangs up.
   void CallerHangsUpAfter(std::string expected);
   // The SysOp presses keys (terminal bytes: "\x1B[A" is Up) at a time from now.
@@ -127,6 +132,8 @@ class DoorHarness {
   platform::Environment environment;
   console::TextWindows windows{rig.screen, rig.clock, rig.keyboard};
   console::LineOperations lineOperations{rig.line, rig.console};
+  // The text sender the door gets whatever sender its settings name.
+  FakeTextSender texts;
   Door door;
 
  private:
