@@ -245,6 +245,16 @@ void MessageBox(ConfigSession& session, std::string_view title) {
   screen.ClearWindow();
 }
 
+void CloseMessageBoxOnKey(ConfigSession& session, const platform::ScreenImage& underBox) {
+  session.windows.WinHideCursor();
+  session.windows.WinPulseWait();
+  if (session.keys.ReadKey() == 0) {
+    session.keys.ReadKey();  // an extended key's scan code
+  }
+  session.screen.SetWindow({});
+  session.windows.WinRestoreScreen(underBox);
+}
+
 std::string PaddedValue(std::string_view value, int width) {
   std::string padded(value);
   if (static_cast<int>(padded.size()) < width) {

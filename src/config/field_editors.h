@@ -57,6 +57,9 @@ void ShowFieldValue(ConfigSession& session, std::string_view text, int column, i
 // in its top edge; the window becomes its inside (rows 13-15, columns 6-75),
 // cleared White on Black.
 void MessageBox(ConfigSession& session, std::string_view title);
+// Waits, pulsing, for any key (an extended key whole), then closes the message
+// box: the window back to the full screen and underBox's image restored.
+void CloseMessageBoxOnKey(ConfigSession& session, const platform::ScreenImage& underBox);
 
 // value followed by "·" up to width characters (never cut).
 std::string PaddedValue(std::string_view value, int width);

@@ -584,13 +584,7 @@ void ShowRefusal(ConfigSession& session, std::string_view problem) {
   }
   session.screen.GotoXY(1, 3);
   session.windows.WinWriteClassColored(" The value is kept as it was.", false);
-  session.windows.WinHideCursor();
-  session.windows.WinPulseWait();
-  if (session.keys.ReadKey() == 0) {
-    session.keys.ReadKey();  // an extended key's scan code
-  }
-  session.screen.SetWindow({});
-  session.windows.WinRestoreScreen(underBox);
+  CloseMessageBoxOnKey(session, underBox);
 }
 
 void StoreTextMessageValue(ConfigSession& session, const TextMessageItem& item,

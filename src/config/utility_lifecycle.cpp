@@ -244,13 +244,7 @@ void ShowFileError(ConfigSession& session, const IoError& error, std::string_vie
   session.windows.WinWriteClassColored(" " + std::string(error.what()), false);
   session.screen.GotoXY(1, 3);
   session.windows.WinWriteClassColored(" " + std::string(advice), false);
-  session.windows.WinHideCursor();
-  session.windows.WinPulseWait();
-  if (session.keys.ReadKey() == 0) {
-    session.keys.ReadKey();  // an extended key's scan code
-  }
-  session.screen.SetWindow({});
-  session.windows.WinRestoreScreen(underBox);
+  CloseMessageBoxOnKey(session, underBox);
 }
 
 bool SaveRecordOrSay(ConfigSession& session) {

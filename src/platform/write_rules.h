@@ -8,12 +8,14 @@
 //    (CreateWithFirstText); later additions go to the end in one write, under
 //    the append lock byte, and a write that fails is cut back, so the file
 //    holds whole lines or records only.
-//  Replace a whole file (ZARVIK.CFG, an imported LOCDIAL.DAT):
+//  Replace a whole file (ZARVIK.CFG, LOCDIAL.DAT):
 //    ReplaceFileWhole; readers see the old content or the new, never a mixture.
-//  Update fixed records in place (EXITINFO.BBS, LOCDIAL.DAT edited a record at
-//    a time, the message bases): UpdateRecordInPlace writes a record over its
-//    old image and commits it, or puts the old image back; the message bases
-//    keep the same promise under their update lock (door/messages/base_writer).
+//    A text handed to smstools' spool is a new file made whole the same way,
+//    under a hidden scratch name the daemon skips (texting/spool_sender).
+//  Update fixed records in place (EXITINFO.BBS, the message bases):
+//    UpdateRecordInPlace writes a record over its old image and commits it, or
+//    puts the old image back; the message bases keep the same promise under
+//    their update lock (door/messages/base_writer).
 //
 // A commit (fsync) that fails is a failed write under every rule: what the
 // rule does on a failed write it does then too, and the error is returned.

@@ -106,13 +106,8 @@ class ReportEndToEndTest : public ::testing::Test {
     });
   }
 
-  template <typename Change>
-  void Configure(Change change) {
-    const platform::FileSystem files;
-    ConfigRecord config;
-    ASSERT_EQ(config.Load(files, board_ + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
-    change(config);
-    ASSERT_EQ(config.Save(files, board_ + "/ZARVIK.CFG"), platform::dos::kOk);
+  void Configure(const std::function<void(ConfigRecord&)>& change) {
+    test::ChangeBoardConfig(board_, change);
   }
 
   // Each run starts from the caller's record as the BBS wrote it.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "door/support/door_calls.h"
 #include "door/tools/installation_check.h"
 #include "messages/support/scratch_directory.h"
 #include "platform/environment.h"
@@ -33,14 +34,13 @@ class TextSenderModesTest : public ::testing::Test {
   ~TextSenderModesTest() override { std::filesystem::current_path(startDirectory); }
 
   void Configure(const std::function<void(ConfigRecord&)>& change) {
-    ConfigRecord config;
-    ASSERT_EQ(config.Load(files, board.File("ZARVIK.CFG")).status, ConfigLoadStatus::kOk);
-    config.SetTextCountryCode("44");
-    config.SetTextTrunkPrefix("0");
-    config.SetTextInternationalPrefix("00");
-    config.SetBbsName("Night Owl BBS");
-    change(config);
-    ASSERT_EQ(config.Save(files, board.File("ZARVIK.CFG")), platform::dos::kOk);
+    test::ChangeBoardConfig(board.Path(), [&change](ConfigRecord& config) {
+      config.SetTextCountryCode("44");
+      config.SetTextTrunkPrefix("0");
+      config.SetTextInternationalPrefix("00");
+      config.SetBbsName("Night Owl BBS");
+      change(config);
+    });
   }
 
   std::string Check(int expectedExit) {

@@ -1,6 +1,7 @@
 #include "door/support/door_calls.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+
+#include "platform/file_system.h"
 
 namespace zvk::test {
 
@@ -29,6 +32,14 @@ std::string CopyDemoBoard(const ScratchDir& scratch) {
   std::filesystem::copy(std::string(ZVK_SOURCE_DIR) + "/examples/demo", board,
                         std::filesystem::copy_options::recursive);
   return board;
+}
+
+void ChangeBoardConfig(const std::string& board, const std::function<void(ConfigRecord&)>& change) {
+  const platform::FileSystem files;
+  ConfigRecord config;
+  ASSERT_EQ(config.Load(files, board + "/ZARVIK.CFG").status, ConfigLoadStatus::kOk);
+  change(config);
+  ASSERT_EQ(config.Save(files, board + "/ZARVIK.CFG"), platform::dos::kOk);
 }
 
 void WriteDemoDropFile(const std::string& board, std::string_view rateLine,

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "platform/support/line_peers.h"
 #include "platform/support/scratch_dir.h"
+#include "shared/config_record.h"
 
 namespace zvk::test {
 
@@ -20,6 +22,8 @@ std::string DoorProgram();
 std::string ReadWholeFile(const std::string& path);
 // A copy of the demo board in a scratch directory.
 std::string CopyDemoBoard(const ScratchDir& scratch);
+// Loads the board's ZARVIK.CFG, lets change set what a test needs, and saves it.
+void ChangeBoardConfig(const std::string& board, const std::function<void(ConfigRecord&)>& change);
 // DORINFO1.DEF of the demo caller with the given rate line ("38400 BAUD,N,8,1").
 void WriteDemoDropFile(const std::string& board, std::string_view rateLine,
                        std::string_view portLine = "COM1");
