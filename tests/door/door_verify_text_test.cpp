@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "door/support/verification_rig.h"
 #include "door/records/user_record.h"
+#include "door/support/verification_rig.h"
 #include "door/verify/verification.h"
 
 namespace zvk {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "door/screens/caller_dialogue.h"
 #include "door/records/dialable_number.h"
+#include "door/screens/caller_dialogue.h"
 #include "door/screens/page_header.h"
 #include "door/screens/prompts.h"
 #include "door/screens/screens.h"
