@@ -10,20 +10,31 @@ bash scripts/setup.sh test
 
 jobs=$(nproc)
 
-echo "== sanitizer build and tests"
+echo "== sanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZVK_BENCH=OFF
 cmake --build build/asan -j "$jobs"
+
+# The end-to-end tests spend most of their time waiting on the programs they
+# run, so the tests run two per core and the cores they leave idle build the
+# fuzz targets meanwhile. The benchmarks are built beside the fuzz targets, by
+# clang, only so that they cannot rot: measure them in a Release build
+# (README.md, Layout).
+echo "== tests, with the fuzz targets and benchmarks building beside them"
+setsid bash -c 'CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+                  -DZVK_FUZZ=ON -DZVK_BENCH=ON && cmake --build build/fuzz -j "$1"' \
+  _ "$jobs" >build/fuzz-build.log 2>&1 &
+fuzz_build=$!
+trap 'kill -- -"$fuzz_build" 2>/dev/null || true' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Two tests per core: the end-to-end tests spend most of their time waiting on
-# the programs they run.
 (cd build/asan && ctest --output-on-failure -j "$((jobs * 2))" --timeout 600)
-
-# The benchmarks are built beside the fuzz targets, by clang, only so that they
-# cannot rot: measure them in a Release build (README.md, Layout).
-echo "== fuzz targets and benchmarks build"
-CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZVK_FUZZ=ON -DZVK_BENCH=ON
-cmake --build build/fuzz -j "$jobs"
+if ! wait "$fuzz_build"; then
+  tail -n 60 build/fuzz-build.log
+  echo "the fuzz targets and benchmarks did not build"
+  exit 1
+fi
+trap - EXIT
+echo "-- fuzz targets and benchmarks built"
 
 echo "== fuzz targets, a short run each"
 fuzz_seconds=${ZVK_FUZZ_SECONDS:-15}
