@@ -3,6 +3,7 @@
 // caller on a socket and one on the door's standard input and output (a pty)
 // go the text road to its endings; then ZARVIK --report counts them.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/support/door_calls.h"
@@ -187,6 +189,75 @@ TEST_F(TextEndToEndTest, EachEndingOfTheRoadOnASocketAndOnStandardInputAndOutput
         << row << "\n"
         << report.output;
   }
+}
+
+// The other roads a board takes to the text road: the caller hangs up at the
+// code prompt (the BBS's SIGHUP) on a pty and on a socket; a caller on a modem
+// is called back, never texted; the BBS's own local logon (rate 0, no /L)
+// goes the road at the SysOp's terminal.
+TEST_F(TextEndToEndTest, AHangUpAtTheCodePromptUpgradesNothing) {
+  for (const DoorCall::Line line : {DoorCall::Line::kPty, DoorCall::Line::kSocket}) {
+    SCOPED_TRACE(line == DoorCall::Line::kPty ? "pty" : "socket");
+    auto call = Start(line);
+    AskForTheCode(*call);
+    call->ReadUntil(kCodeField);
+    const std::string code = CodeOnThePhone();
+    ASSERT_EQ(code.size(), 6u);
+    kill(call->Process(), SIGHUP);
+    EXPECT_EQ(call->WaitForEnd(30000), 0);
+    EXPECT_EQ(File("EXITINFO.BBS"), exitInfo_);
+    const std::string log = File("ZARVIK.LOG");
+    EXPECT_FALSE(Has(log, "Security access upgraded")) << log;
+    EXPECT_FALSE(Has(log, code)) << log;
+    EXPECT_TRUE(Has(log, " - Run ended: ")) << log;
+  }
+}
+
+TEST_F(TextEndToEndTest, ACallerOnAModemIsCalledBackNotTexted) {
+  auto call = Start(DoorCall::Line::kModem);
+  for (const auto& [cue, key] : {std::pair<const char*, const char*>{"uit", "c"},
+                                 {"6543", "\r"},
+                                 {"ontinue", "x"},
+                                 {"? ", "y"},
+                                 {"proceed", "y"}}) {
+    call->ReadUntil(cue);
+    call->Type(key);
+  }
+  // The dial-back's hang-up round reaches the modem.
+  EXPECT_TRUE(Has(call->ReadUntil("ATH"), "ATH"));
+  kill(call->Process(), SIGTERM);
+  EXPECT_EQ(call->WaitForEnd(30000), 128 + SIGTERM);
+  EXPECT_FALSE(Has(call->Received(), "text message"));
+  EXPECT_EQ(File("TEXTS.TXT"), "");
+  EXPECT_EQ(File("EXITINFO.BBS"), exitInfo_);
+}
+
+TEST_F(TextEndToEndTest, TheBoardsLocalLogonGoesTheRoadAtTheSysOpsTerminal) {
+  if (!test::HaveTmux()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  test::WriteDemoDropFile(board_, "0 BAUD");
+  const std::string status = scratch_ / "status";
+  test::TmuxSession tmux(scratch_);
+  ASSERT_TRUE(tmux.Start("cd '" + board_ + "' && '" + test::DoorProgram() + "' '/D:" + board_ +
+                         "'; echo $? > '" + status + "'; exec sleep 600"));
+  ASSERT_TRUE(tmux.WaitForText("(Quit Program)")) << tmux.Capture(false);
+  tmux.SendKeys({"c"});
+  ASSERT_TRUE(tmux.WaitForText("6543")) << tmux.Capture(false);
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("returns to the menu")) << tmux.Capture(false);
+  tmux.SendKeys({"1"});
+  ASSERT_TRUE(tmux.WaitForText("Code:")) << tmux.Capture(false);
+  const std::string code = CodeOnThePhone();
+  ASSERT_EQ(code.size(), 6u) << File("TEXTS.TXT");
+  tmux.SendKeys({code, "Enter"});
+  ASSERT_TRUE(tmux.WaitForText("assword")) << tmux.Capture(false);
+  tmux.SendKeys({"demo", "Enter"});
+  ASSERT_TRUE(test::WaitForFile(status)) << tmux.Capture(false);
+  EXPECT_EQ(test::ReadWholeFile(status), "0\n");
+  const std::string log = File("ZARVIK.LOG");
+  EXPECT_TRUE(Has(log, " - Security access upgraded, number verified by text message.")) << log;
+  EXPECT_FALSE(Has(log, code)) << log;
 }
 
 }  // namespace
