@@ -186,14 +186,13 @@ std::string DirectoryHostPath(const FileSystem& fileSystem, std::string_view dir
   return directory.empty() ? std::string(".") : fileSystem.HostPath(directory);
 }
 
-// The permission bits open(2) gives a new file: 0666 less the umask.
+}  // namespace
+
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
 }
-
-}  // namespace
 
 FileSystem::FileSystem(std::map<char, std::string> drives, FileCalls& calls)
     : drives_(std::move(drives)), calls_(&calls) {}

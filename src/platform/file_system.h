@@ -46,6 +46,9 @@ struct DirEntry {
   std::int64_t modified = 0;  // seconds since 1970, UTC
 };
 
+// The permission bits open(2) gives a new file: 0666 less the umask.
+mode_t NewFileMode();
+
 class FileSystem {
  public:
   // drives: letter (upper case) to host directory. Every change to the disk

@@ -44,13 +44,6 @@ std::string FollowHostLinks(std::string path) {
   return path;
 }
 
-// The permission bits open(2) gives a new file: 0666 less the umask.
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 // Root may write any file; the write bits are still the SysOp's word that a
 // file is not to be changed, so root needs one of them too.
 bool MayWrite(const std::string& path, const struct stat& info) {
@@ -98,7 +91,7 @@ class ScratchWrite {
     return {};
   }
 
-  WholeFileFailure Run(std::string_view bytes) {
+  WholeFileFailure Run(std::string_view bytes, std::optional<unsigned> newFileMode) {
     if (auto refused = Check(); refused.Failed()) {
       return refused;
     }
@@ -110,7 +103,8 @@ class ScratchWrite {
       return FailErrno("create a scratch file beside");
     }
     scratch_ = pattern;
-    if (calls_.ChangeMode(descriptor_, exists ? (old.st_mode & 07777) : NewFileMode()) != 0) {
+    if (calls_.ChangeMode(descriptor_, exists ? (old.st_mode & 07777)
+                                              : newFileMode.value_or(NewFileMode())) != 0) {
       return FailErrno("set the permissions of");
     }
     if (exists) {
@@ -221,9 +215,9 @@ WholeFileFailure CheckReplaceable(const FileSystem& files, std::string_view dosP
 }
 
 WholeFileFailure ReplaceFileWhole(const FileSystem& files, std::string_view dosPath,
-                                  std::string_view bytes) {
+                                  std::string_view bytes, std::optional<unsigned> newFileMode) {
   ScratchWrite write(files.Calls(), FollowLinks(files, dosPath));
-  return write.Run(bytes);
+  return write.Run(bytes, newFileMode);
 }
 
 }  // namespace zvk::platform

@@ -10,19 +10,23 @@
 //    holds whole lines or records only.
 //  Replace a whole file (ZARVIK.CFG, LOCDIAL.DAT):
 //    ReplaceFileWhole; readers see the old content or the new, never a mixture.
-//    A text handed to smstools' spool is a new file made whole the same way,
-//    under a hidden scratch name the daemon skips (texting/spool_sender).
+//    A text handed to smstools' spool is a new file made whole the same way
+//    (the scratch name is hidden: the daemon skips it; texting/spool_sender).
 //  Update fixed records in place (EXITINFO.BBS, the message bases):
 //    UpdateRecordInPlace writes a record over its old image and commits it, or
 //    puts the old image back; the message bases keep the same promise under
 //    their update lock (door/messages/base_writer).
 //
-// A commit (fsync) that fails is a failed write under every rule: what the
-// rule does on a failed write it does then too, and the error is returned.
+// A commit (fsync) that fails is a failed write under the rules that commit
+// (a file's first lines, a whole file, a record in place): what the rule does
+// on a failed write it does then too, and the error is returned. Appended
+// lines and records are not forced to the disk one by one: a crash may lose
+// the last of them, never tear one.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -99,10 +103,11 @@ struct WholeFileFailure {
 // may not survive a crash). A symbolic link is followed: its target is
 // replaced and the link stays. A file nobody may write (no write bit for the
 // caller, or none at all when the caller is root) is refused with access
-// denied and left alone. A missing file is created with the usual
-// permissions of a new file. On failure no scratch file is left behind.
+// denied and left alone. A missing file is created with newFileMode, or the
+// usual permissions of a new file. On failure no scratch file is left behind.
 WholeFileFailure ReplaceFileWhole(const FileSystem& files, std::string_view dosPath,
-                                  std::string_view bytes);
+                                  std::string_view bytes,
+                                  std::optional<unsigned> newFileMode = std::nullopt);
 
 // Whether ReplaceFileWhole would be let write dosPath: a missing file may be
 // created; an existing one must be a regular file the caller may write (for

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zvk {
 
@@ -22,6 +23,10 @@ std::int16_t StrToInt(std::string_view text);
 std::int32_t StrToLong(std::string_view text);
 // "1 record", "2 records": the count and the word in its singular or plural.
 std::string CountText(std::size_t count, std::string_view one, std::string_view many);
+
+// A command line's words: split at blanks and tabs, a double-quoted stretch
+// kept in one word (the quotes themselves dropped).
+std::vector<std::string> SplitCommandWords(std::string_view commandLine);
 
 // text without its leading and trailing spaces.
 std::string_view TrimSpaces(std::string_view text);

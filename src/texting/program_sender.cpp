@@ -13,6 +13,7 @@
 
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "shared/text_helpers.h"
 
 namespace zvk::texting {
 namespace {
@@ -203,36 +204,10 @@ void ReplaceAll(std::string& word, std::string_view code, std::string_view value
 
 }  // namespace
 
-std::vector<std::string> SplitProgramWords(std::string_view command_line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false;
-  bool quoted = false;
-  for (char c : command_line) {
-    if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (inWord) {
-        words.push_back(std::move(word));
-        word.clear();
-        inWord = false;
-      }
-    } else {
-      word += c;
-      inWord = true;
-    }
-  }
-  if (inWord) {
-    words.push_back(std::move(word));
-  }
-  return words;
-}
-
 std::vector<std::string> ProgramArguments(std::string_view command_line,
                                           std::string_view international_digits,
                                           std::string_view text) {
-  std::vector<std::string> words = SplitProgramWords(command_line);
+  std::vector<std::string> words = SplitCommandWords(command_line);
   for (std::string& word : words) {
     ReplaceAll(word, "%NUMBER%", international_digits);
     ReplaceAll(word, "%TEXT%", text);

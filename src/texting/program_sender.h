@@ -15,10 +15,9 @@ namespace zvk::texting {
 // A program gets this long to take the text; then it is ended.
 inline constexpr platform::Millis kProgramTimeLimit = 30000;
 
-// The words of the command line: split at blanks, a double-quoted part one
-// word (its quotes removed). %NUMBER% and %TEXT% are then replaced inside
-// each word, so neither value can add or split a word.
-std::vector<std::string> SplitProgramWords(std::string_view command_line);
+// The command line is split into words first (SplitCommandWords); %NUMBER%
+// and %TEXT% are then replaced inside each word, so neither value can add or
+// split a word.
 std::vector<std::string> ProgramArguments(std::string_view command_line,
                                           std::string_view international_digits,
                                           std::string_view text);

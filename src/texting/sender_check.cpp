@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/process.h"
+#include "shared/text_helpers.h"
 #include "texting/modem_sender.h"
 #include "texting/program_sender.h"
 #include "texting/text_template.h"
@@ -27,7 +28,7 @@ SenderCheck CheckModemSender(const TextSettings& settings, platform::Clock& cloc
 
 SenderCheck CheckProgramSender(const TextSettings& settings,
                                const platform::Environment& environment) {
-  const std::vector<std::string> words = SplitProgramWords(settings.program);
+  const std::vector<std::string> words = SplitCommandWords(settings.program);
   if (words.empty()) {
     return {Mark::kFail, "Program sender, but no program is set (TextProgram)"};
   }

@@ -1,53 +1,54 @@
 #include "texting/spool_sender.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include "platform/write_rules.h"
+#include "texting/text_code.h"
 
 namespace zvk::texting {
 namespace {
 
 // 16 hex digits from the kernel's random source: with the process id, a name
-// no other node's file has.
-std::string RandomHex() {
-  std::uint64_t value = 0;
-  if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
-    value = static_cast<std::uint64_t>(getpid()) * 2654435761u ^
-            static_cast<std::uint64_t>(time(nullptr));
+// no other node's file has. Nothing when the source fails: a guessable name
+// could meet another node's text and replace it.
+std::optional<std::string> RandomHex() {
+  std::array<std::uint8_t, 8> bytes{};
+  if (!KernelRandomBytes(bytes)) {
+    return std::nullopt;
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
   return text;
 }
 
-std::string Failure(const std::string& what, const std::string& path, int error) {
-  return "cannot " + what + " " + path + ": " + std::strerror(error);
-}
+// The daemon runs as its own user and reads the file through the spool's
+// group.
+constexpr unsigned kSpoolFileMode = 0660;
 
-bool WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = write(descriptor, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
+// A failure in the SysOp's words: a spool the file cannot be made in is named
+// with the system's reason, any later step with its own path.
+std::string FailureText(const platform::WholeFileFailure& failure, const std::string& directory) {
+  if (failure.action == "create a scratch file beside") {
+    return "cannot create a text file in " + directory + ": " +
+           (failure.systemError != 0 ? std::strerror(failure.systemError) : failure.Reason());
   }
-  return true;
+  return "cannot " + failure.action + " " + failure.path + ": " + failure.Reason();
 }
 
 class SpoolSender final : public TextSender {
  public:
-  explicit SpoolSender(std::string directory) : directory_(std::move(directory)) {
+  SpoolSender(std::string directory, const platform::FileSystem& files)
+      : directory_(std::move(directory)), files_(files) {
     while (directory_.size() > 1 && directory_.back() == '/') {
       directory_.pop_back();
     }
@@ -57,34 +58,24 @@ class SpoolSender final : public TextSender {
     if (std::string why = RefusedInput(international_digits, text); !why.empty()) {
       return {false, why};
     }
-    const std::string name = "zarvik-" + std::to_string(getpid()) + "-" + RandomHex();
-    const std::string scratch = directory_ + "/." + name;
-    const std::string final = directory_ + "/" + name;
-    const int descriptor = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
-    if (descriptor < 0) {
-      return {false, Failure("create a text file in", directory_, errno)};
+    // A name of its own, made whole under a hidden scratch name the daemon
+    // skips (the platform's replace-a-whole-file rule).
+    const std::optional<std::string> unique = RandomHex();
+    if (!unique) {
+      return {false, "cannot name a text file in " + directory_ + ": no random numbers"};
     }
-    // The daemon runs as its own user and reads the file through the spool's
-    // group.
-    fchmod(descriptor, 0660);
-    const bool written =
-        WriteAll(descriptor, SpoolFileText(international_digits, text)) && fsync(descriptor) == 0;
-    const int writeError = errno;
-    close(descriptor);
-    if (!written) {
-      unlink(scratch.c_str());
-      return {false, Failure("write", scratch, writeError)};
-    }
-    if (rename(scratch.c_str(), final.c_str()) != 0) {
-      const int renameError = errno;
-      unlink(scratch.c_str());
-      return {false, Failure("move the text file into", directory_, renameError)};
+    const std::string final = directory_ + "/zarvik-" + std::to_string(getpid()) + "-" + *unique;
+    const platform::WholeFileFailure failure = platform::ReplaceFileWhole(
+        files_, final, SpoolFileText(international_digits, text), kSpoolFileMode);
+    if (failure.Failed()) {
+      return {false, FailureText(failure, directory_)};
     }
     return {true, "queued as " + final};
   }
 
  private:
   std::string directory_;
+  platform::FileSystem files_;
 };
 
 }  // namespace
@@ -97,8 +88,9 @@ std::string SpoolFileText(std::string_view international_digits, std::string_vie
   return file;
 }
 
-std::unique_ptr<TextSender> MakeSpoolSender(std::string directory) {
-  return std::make_unique<SpoolSender>(std::move(directory));
+std::unique_ptr<TextSender> MakeSpoolSender(std::string directory,
+                                            const platform::FileSystem& files) {
+  return std::make_unique<SpoolSender>(std::move(directory), files);
 }
 
 }  // namespace zvk::texting

@@ -1,5 +1,6 @@
 #include "texting/text_template.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zvk::texting {
@@ -107,6 +108,32 @@ std::string ExpandTextTemplate(const TextSettings& settings, std::string_view bb
   return Fill(text_template, values);
 }
 
+// The first %NAME% of letters that is none of %BBS%, %CODE% and %MINUTES%
+// (a misspelt one would reach the caller as it stands); "" when none.
+std::string UnknownCode(std::string_view text) {
+  std::size_t open = text.find('%');
+  while (open != std::string_view::npos) {
+    const std::size_t close = text.find('%', open + 1);
+    if (close == std::string_view::npos) {
+      break;
+    }
+    const std::string_view code = text.substr(open, close - open + 1);
+    if (code == kBbsCode || code == kCodeCode || code == kMinutesCode) {
+      open = text.find('%', close + 1);
+      continue;
+    }
+    const bool letters =
+        code.size() > 2 && std::all_of(code.begin() + 1, code.end() - 1, [](char c) {
+          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+    if (letters) {
+      return std::string(code);
+    }
+    open = close;
+  }
+  return "";
+}
+
 std::string CheckTextTemplate(std::string_view text_template) {
   text_template = TemplateOrDefault(text_template);
   if (GsmLength(text_template) == std::string::npos) {
@@ -116,13 +143,16 @@ std::string CheckTextTemplate(std::string_view text_template) {
   if (text_template.find(kCodeCode) == std::string_view::npos) {
     return "the template has no %CODE%, so the text would not carry the code";
   }
+  if (const std::string unknown = UnknownCode(text_template); !unknown.empty()) {
+    return "the template holds " + unknown + ", which is none of %BBS%, %CODE% and %MINUTES%";
+  }
   const std::string longestName(kLongestBbsName, 'X');
   const std::string longestCode(kCodeDigits, '0');
   const std::size_t length =
       GsmLength(Fill(text_template, {longestName, longestCode, std::to_string(kMaxCodeMinutes)}));
   if (length > kMaxTextLength) {
-    return "the text can reach " + std::to_string(length) +
-           " characters with a 50-character BBS name; one text holds 160";
+    return "the text can reach " + std::to_string(length) + " characters with a " +
+           std::to_string(kLongestBbsName) + "-character BBS name; one text holds 160";
   }
   return "";
 }

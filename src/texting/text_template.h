@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/config_record.h"
+#include "texting/text_code.h"
 #include "texting/text_settings.h"
 
 namespace zvk::texting {
@@ -15,8 +17,8 @@ namespace zvk::texting {
 inline constexpr std::size_t kMaxTextLength = 160;
 // What the check assumes for the values: the longest BBS name the
 // configuration holds, a 6-digit code and kMaxCodeMinutes.
-inline constexpr std::size_t kLongestBbsName = 50;
-inline constexpr std::size_t kCodeDigits = 6;
+inline constexpr std::size_t kLongestBbsName = config_capacity::kName;
+inline constexpr std::size_t kCodeDigits = kTextCodeDigits;
 
 // The length in GSM 7-bit characters of text; std::string::npos when text
 // holds a character the alphabet and plain ASCII do not share.

@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/support/faulty_file_calls.h"
 #include "platform/support/scratch_dir.h"
 
 namespace zvk::texting {
@@ -101,6 +105,32 @@ TEST(SpoolSender, AReadOnlyDirectoryIsAFailureThatLeavesNothing) {
   EXPECT_EQ(DetailAsAnotherUser(locked),
             "cannot create a text file in " + locked + ": Permission denied");
   EXPECT_TRUE(FilesIn(locked).empty());
+}
+
+// A disk that fails at any step of the write leaves the spool as it was: no
+// text file and no scratch file for the daemon to find, and says what failed.
+TEST(SpoolSender, AFailingDiskLeavesNothingInTheSpool) {
+  struct Case {
+    const char* name;
+    test::FileCall call;
+    int error;
+  };
+  for (const Case& c :
+       {Case{"create", test::FileCall::kCreateUnique, ENOSPC},
+        Case{"write", test::FileCall::kWrite, ENOSPC}, Case{"sync", test::FileCall::kSync, EIO},
+        Case{"rename", test::FileCall::kRename, EIO}}) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir scratch;
+    const std::string spool = scratch.MakeDir("outgoing");
+    test::FaultyFileCalls calls;
+    calls.FailAt(c.call, {.error = c.error, .tear = test::Tear::kHalf});
+    const platform::FileSystem files({}, calls);
+    const SendResult result = MakeSpoolSender(spool, files)->Send("447700900123", "code 123456");
+    EXPECT_FALSE(result.sent);
+    EXPECT_NE(result.detail.find(spool), std::string::npos) << result.detail;
+    EXPECT_NE(result.detail.find(std::strerror(c.error)), std::string::npos) << result.detail;
+    EXPECT_TRUE(FilesIn(spool).empty());
+  }
 }
 
 }  // namespace

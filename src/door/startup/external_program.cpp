@@ -18,32 +18,6 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-std::vector<std::string> SplitArguments(std::string_view text) {
-  std::vector<std::string> arguments;
-  std::string current;
-  bool inArgument = false;
-  bool quoted = false;
-  for (const char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      inArgument = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (inArgument) {
-        arguments.push_back(current);
-        current.clear();
-        inArgument = false;
-      }
-    } else {
-      current += c;
-      inArgument = true;
-    }
-  }
-  if (inArgument) {
-    arguments.push_back(current);
-  }
-  return arguments;
-}
-
 std::vector<std::string> Candidates(const std::string& name) {
   const std::size_t lastSeparator = name.find_last_of("/\\");
   const std::size_t dot = name.rfind('.');
@@ -139,7 +113,7 @@ ExternalCommand SplitCommand(std::string_view expanded) {
       programEnd = expanded.size();
     }
   }
-  return {Trim(expanded.substr(0, programEnd)), SplitArguments(expanded.substr(programEnd))};
+  return {Trim(expanded.substr(0, programEnd)), SplitCommandWords(expanded.substr(programEnd))};
 }
 
 std::optional<std::string> FindProgram(std::string name, const platform::Environment& environment,
