@@ -54,3 +54,9 @@ fi
 if [ -n "${need_jamnntpd:-}" ]; then
   $sudo apt-get install -y -qq --no-install-recommends jamnntpd:i386
 fi
+# The tests run smsd and gammu-smsd themselves, on scratch configurations; the
+# services the packages start on installing (on the machine's serial port) are
+# not wanted on a build machine.
+if [ "$purpose" = test ] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+  $sudo systemctl disable --now smstools.service gammu-smsd.service >/dev/null 2>&1 || true
+fi

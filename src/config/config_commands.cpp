@@ -188,10 +188,6 @@ Command FindCommand(const Arguments& arguments) {
 
 }  // namespace
 
-bool IsConfigCommand(const Arguments& arguments) {
-  return FindCommand(arguments) != nullptr;
-}
-
 int RunConfigCommand(const Arguments& arguments, const platform::FileSystem& files,
                      const platform::Environment& environment, std::string_view currentDirectory,
                      std::istream& in, std::ostream& out, std::ostream& errors) {

@@ -19,10 +19,6 @@ inline constexpr int kBadInput = 1;  // nothing was written
 inline constexpr int kFileError = 2;
 }  // namespace command_exit
 
-// True when the arguments ask for a command-line mode (their first one is
-// --export, --import, --get, --set, --export-locdial or --import-locdial).
-bool IsConfigCommand(const std::vector<std::string>& arguments);
-
 // Runs the mode in the current directory (ZARVIK.CFG and LOCDIAL.DAT there;
 // display-file defaults in currentDirectory when the configuration is made
 // now). Values and exports go to out, messages to errors. Returns the exit

@@ -55,13 +55,8 @@ class ManagedTable {
 
  private:
   void Store(std::vector<LocalCallEntry> entries) {
-    std::string bytes;
-    for (const LocalCallEntry& entry : entries) {
-      const auto data = entry.Data();
-      bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
-    }
     const platform::WholeFileFailure failure =
-        platform::ReplaceFileWhole(files_, kTableName, bytes);
+        platform::ReplaceFileWhole(files_, kTableName, LocalCallTableBytes(entries));
     if (failure.Failed()) {
       ThrowWriteFailure(failure);
     }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "config/local_call_pages.h"
+#include "config/utility_lifecycle.h"
 #include "platform/write_rules.h"
 #include "shared/dos_text_lines.h"
 #include "shared/file_helpers.h"
@@ -72,8 +73,7 @@ bool ImportLocalPrefixes(const platform::FileSystem& fileSystem, std::string_vie
   const platform::WholeFileFailure failure =
       platform::ReplaceFileWhole(fileSystem, tablePath, bytes);
   if (failure.Failed()) {
-    throw IoError(failure.path, RuntimeErrorOf(failure.error, runtime_error::kDiskWriteError),
-                  "cannot " + failure.action, failure.Reason());
+    ThrowWriteFailure(failure);
   }
   return true;
 }
